@@ -1,0 +1,41 @@
+# Helpers shared by every area.
+
+# fiscana_add_gtest(NAME <name> SOURCES <files...> [LIBS <targets...>] [ENV <VAR=value...>] [TIMEOUT <s>])
+# Builds a GoogleTest program into build/tests and registers it with CTest under <name>,
+# so that `ctest -R <area>_` selects an area's tests.
+function(fiscana_add_gtest)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+                        BUILD_RPATH "${FISCANA_BIN_DIR}")
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FISCANA_BIN=${FISCANA_BIN_DIR};FISCANA_SOURCE=${CMAKE_SOURCE_DIR};FISCANA_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;${T_ENV}")
+endfunction()
+
+# fiscana_add_bench(NAME <name> SOURCES <files...> [LIBS <targets...>])
+# A Google Benchmark program in build/bench; not run by CTest.
+function(fiscana_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT FISCANA_BENCHMARKS OR NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark Threads::Threads)
+  set_target_properties(${B_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench
+                        BUILD_RPATH "${FISCANA_BIN_DIR}")
+endfunction()
+
+# fiscana_add_server(NAME <Stem> SOURCES <files...> [LIBS <targets...>])
+# An in-process server library build/bin/<Stem>.so (no "lib" prefix), found by ProgID "<Stem>.<Class>".
+function(fiscana_add_server)
+  cmake_parse_arguments(S "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_library(${S_NAME} MODULE ${S_SOURCES})
+  target_link_libraries(${S_NAME} PRIVATE fiscana-com ${S_LIBS})
+  set_target_properties(${S_NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${S_NAME}
+                        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
