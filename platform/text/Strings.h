@@ -1,0 +1,22 @@
+// Small string helpers shared by every area.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fis::text {
+
+std::string trim(std::string_view s);
+std::string upperAscii(std::string_view s);
+std::string lowerAscii(std::string_view s);
+bool sameText(std::string_view a, std::string_view b);  // ASCII case-insensitive
+bool startsWithText(std::string_view s, std::string_view prefix);  // case-insensitive
+std::vector<std::string> split(std::string_view s, std::string_view sep);
+std::string join(const std::vector<std::string>& parts, std::string_view sep);
+// Replaces every occurrence; with ignoreCase, ASCII letters match either case.
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to, bool ignoreCase = false);
+// Splits a connection text or memo into lines on CR LF, LF or CR.
+std::vector<std::string> splitLines(std::string_view s);
+
+}  // namespace fis::text
