@@ -30,10 +30,9 @@ void TTwoParamNode::Optimize() {
 bool TTwoParamNode::foldable() const { return first_->isConstant() && second_->isConstant(); }
 
 BcFloat TNParamNode::GetValue() const {
-  std::vector<BcFloat> values;
-  values.reserve(children_.size());
-  for (const auto& c : children_) values.push_back(c->GetValue());
-  return checkedResult((*f_)(values));
+  values_.resize(children_.size());
+  for (size_t i = 0; i < children_.size(); ++i) values_[i] = children_[i]->GetValue();
+  return checkedResult((*f_)(values_));
 }
 bool TNParamNode::IsUsed(const BcUseKey& key) const {
   if (key.function == f_) return true;

@@ -92,6 +92,7 @@ class TNParamNode : public TNode {
  private:
   const BcNParamFunc* f_;
   std::vector<TNodePtr> children_;
+  mutable std::vector<BcFloat> values_;  // reused between evaluations
 };
 
 // Replaces `node` by a constant when it is a function node whose children are all constants;
