@@ -2,14 +2,10 @@
 
 namespace fis::engine {
 
-std::string formatMessage(std::string_view format, std::string_view arg) {
-  std::string out(format);
-  if (size_t at = out.find("%s"); at != std::string::npos) out.replace(at, 2, arg);
-  return out;
-}
-
 void raiseFilterError(std::string_view format, std::string_view arg) {
-  throw FilterError(formatMessage(format, arg));
+  std::string text(format);
+  if (size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, arg);
+  throw FilterError(text);
 }
 
 }  // namespace fis::engine

@@ -2,15 +2,16 @@
 // engine's English message.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "crypto/EngineError.h"
+
 namespace fis::engine {
 
-class FilterError : public std::runtime_error {
+class FilterError : public EDatabaseError {
  public:
-  using std::runtime_error::runtime_error;
+  using EDatabaseError::EDatabaseError;
 };
 
 // The filter language's messages, each written once.
@@ -31,9 +32,6 @@ inline constexpr const char* kDivisionByZero = "Division by zero";
 // How a token is named inside the messages above at the end of the text.
 inline constexpr const char* kNothing = "nothing";
 }  // namespace filtermsg
-
-// The message `format` with its "%s" replaced by `arg`.
-std::string formatMessage(std::string_view format, std::string_view arg = {});
 
 [[noreturn]] void raiseFilterError(std::string_view format, std::string_view arg = {});
 
