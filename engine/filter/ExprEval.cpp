@@ -61,7 +61,7 @@ int TExprParserBase::compareOperands(const FilterValue& a, const TExprNode& righ
   if (a.valueClass() == ValueClass::Text && rightNode.isStringConstant() &&
       rightNode.starPos >= 0 && (options & foNoPartialCompare) == 0)
     prefix = rightNode.starPos;
-  return compareValues(a, b, ci, prefix);
+  return compareFilterValues(a, b, ci, prefix);
 }
 
 FilterValue TExprParserBase::evalOperator(const TExprNode& n, const FilterRecord& r,
@@ -97,7 +97,7 @@ FilterValue TExprParserBase::evalOperator(const TExprNode& n, const FilterRecord
     case ExprOp::Le: return FilterValue::ofBool(compareOperands(a, *n.right, b, options) <= 0);
     case ExprOp::Like:
       return FilterValue::ofBool(
-          likeMatch(a.text(), b.text(), (options & foCaseInsensitive) != 0));
+          gbk::likeMatch(a.text(), b.text(), (options & foCaseInsensitive) != 0));
     default:
       return evalArithmetic(n, a, b);
   }

@@ -47,7 +47,7 @@ void TExprParserBase::checkEnd() {
 }
 
 bool TExprParserBase::isKeyword(const char* word) const {
-  return token_ == Token::Name && gbkUpper(tokenText_) == word;
+  return token_ == Token::Name && gbk::upper(tokenText_) == word;
 }
 
 TExprNode* TExprParserBase::makeOperator(ExprOp op, TExprNode* left, TExprNode* right) {
@@ -151,7 +151,7 @@ TExprNode* TExprParserBase::parseFactor() {
       if (isKeyword("AND") || isKeyword("OR") || isKeyword("NOT")) break;
       if (ExprFunc f = functionCode(tokenText_); f != ExprFunc::None && nextCharIs('('))
         return parseFunction(f);
-      std::string upper = gbkUpper(tokenText_);
+      std::string upper = gbk::upper(tokenText_);
       if (upper == "TRUE" || upper == "FALSE") {
         TExprNode* n = nodes_.add(NodeKind::Constant);
         n->dataType = FieldType::Boolean;

@@ -63,10 +63,10 @@ std::string substring(std::string_view s, int64_t start, int64_t length) {
     start = 1;
     if (length <= 0) return {};
   }
-  size_t from = gbkCharOffset(s, static_cast<size_t>(start - 1));
+  size_t from = gbk::charOffset(s, static_cast<size_t>(start - 1));
   if (from >= s.size()) return {};
   std::string_view rest = s.substr(from);
-  size_t to = gbkCharOffset(rest, static_cast<size_t>(length));
+  size_t to = gbk::charOffset(rest, static_cast<size_t>(length));
   return std::string(rest.substr(0, to));
 }
 
@@ -77,7 +77,7 @@ std::optional<FilterField> TFilterParser::fieldInfo(std::string_view name) const
 }
 
 ExprFunc TFilterParser::functionCode(std::string_view name) const {
-  std::string upper = gbkUpper(name);
+  std::string upper = gbk::upper(name);
   for (const auto& s : kFunctions)
     if (upper == s.name) return s.code;
   return ExprFunc::None;
@@ -123,11 +123,11 @@ FilterValue TFilterParser::evaluateFunction(const TExprNode& call,
   auto text = [&](std::string s) { return FilterValue::ofText(FieldType::String, std::move(s)); };
   auto number = [](int64_t v) { return FilterValue::ofInt(FieldType::Integer, v); };
   switch (call.func) {
-    case ExprFunc::Upper: return text(gbkUpper(args[0].text()));
-    case ExprFunc::Lower: return text(gbkLower(args[0].text()));
-    case ExprFunc::Trim: return text(std::string(trimBlanks(args[0].text(), true, true)));
-    case ExprFunc::TrimLeft: return text(std::string(trimBlanks(args[0].text(), true, false)));
-    case ExprFunc::TrimRight: return text(std::string(trimBlanks(args[0].text(), false, true)));
+    case ExprFunc::Upper: return text(gbk::upper(args[0].text()));
+    case ExprFunc::Lower: return text(gbk::lower(args[0].text()));
+    case ExprFunc::Trim: return text(std::string(gbk::trimBlanks(args[0].text(), true, true)));
+    case ExprFunc::TrimLeft: return text(std::string(gbk::trimBlanks(args[0].text(), true, false)));
+    case ExprFunc::TrimRight: return text(std::string(gbk::trimBlanks(args[0].text(), false, true)));
     case ExprFunc::Substring:
       return text(substring(args[0].text(), args[1].asInt(), args[2].asInt()));
     case ExprFunc::Year: return number(calendarOf(static_cast<int32_t>(dayOf(args[0]))).year);

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace fis::engine {
+namespace fis::engine::gbk {
 namespace {
 
 bool isLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
@@ -15,7 +15,7 @@ template <class F>
 std::string mapSingleBytes(std::string_view s, F f) {
   std::string out(s);
   for (size_t i = 0; i < out.size();) {
-    size_t n = gbkCharLength(out, i);
+    size_t n = charLength(out, i);
     if (n == 1) out[i] = f(out[i]);
     i += n;
   }
@@ -26,7 +26,7 @@ std::string mapSingleBytes(std::string_view s, F f) {
 std::vector<std::string_view> chars(std::string_view s) {
   std::vector<std::string_view> out;
   for (size_t i = 0; i < s.size();) {
-    size_t n = gbkCharLength(s, i);
+    size_t n = charLength(s, i);
     out.push_back(s.substr(i, n));
     i += n;
   }
@@ -41,27 +41,27 @@ bool sameChar(std::string_view a, std::string_view b, bool caseInsensitive) {
 
 }  // namespace
 
-size_t gbkCharLength(std::string_view s, size_t pos) {
+size_t charLength(std::string_view s, size_t pos) {
   if (pos + 1 < s.size() && isLead(static_cast<unsigned char>(s[pos])) &&
       isTrail(static_cast<unsigned char>(s[pos + 1])))
     return 2;
   return 1;
 }
 
-size_t gbkCharCount(std::string_view s) {
+size_t charCount(std::string_view s) {
   size_t n = 0;
-  for (size_t i = 0; i < s.size(); i += gbkCharLength(s, i)) ++n;
+  for (size_t i = 0; i < s.size(); i += charLength(s, i)) ++n;
   return n;
 }
 
-size_t gbkCharOffset(std::string_view s, size_t index) {
+size_t charOffset(std::string_view s, size_t index) {
   size_t i = 0;
-  for (size_t k = 0; k < index && i < s.size(); ++k) i += gbkCharLength(s, i);
+  for (size_t k = 0; k < index && i < s.size(); ++k) i += charLength(s, i);
   return i < s.size() ? i : s.size();
 }
 
-std::string gbkUpper(std::string_view s) { return mapSingleBytes(s, upperAscii); }
-std::string gbkLower(std::string_view s) { return mapSingleBytes(s, lowerAscii); }
+std::string upper(std::string_view s) { return mapSingleBytes(s, upperAscii); }
+std::string lower(std::string_view s) { return mapSingleBytes(s, lowerAscii); }
 
 std::string_view trimBlanks(std::string_view s, bool left, bool right) {
   auto blank = [](char c) { return static_cast<unsigned char>(c) <= 0x20; };
@@ -95,4 +95,4 @@ bool likeMatch(std::string_view text, std::string_view pattern, bool caseInsensi
   return pi == p.size();
 }
 
-}  // namespace fis::engine
+}  // namespace fis::engine::gbk

@@ -5,20 +5,20 @@
 #include <string>
 #include <string_view>
 
-namespace fis::engine {
+namespace fis::engine::gbk {
 
 // Bytes taken by the character that starts at `pos`.
-size_t gbkCharLength(std::string_view s, size_t pos);
+size_t charLength(std::string_view s, size_t pos);
 // Number of characters of `s`.
-size_t gbkCharCount(std::string_view s);
+size_t charCount(std::string_view s);
 // Byte offset of character number `index` (0-based); s.size() when past the end.
-size_t gbkCharOffset(std::string_view s, size_t index);
+size_t charOffset(std::string_view s, size_t index);
 // ASCII letters changed in case; double-byte characters left as they are.
-std::string gbkUpper(std::string_view s);
-std::string gbkLower(std::string_view s);
+std::string upper(std::string_view s);
+std::string lower(std::string_view s);
 // Blanks and control characters (bytes up to 0x20) removed at the ends.
 std::string_view trimBlanks(std::string_view s, bool left, bool right);
 // The LIKE match: "%" any run of characters, "_" one character, everything else itself.
 bool likeMatch(std::string_view text, std::string_view pattern, bool caseInsensitive);
 
-}  // namespace fis::engine
+}  // namespace fis::engine::gbk

@@ -115,7 +115,7 @@ void TSyntaxParserBase::scanString() {
     // Cut on a character boundary.
     size_t cut = 0;
     while (cut < value.size()) {
-      size_t n = gbkCharLength(value, cut);
+      size_t n = gbk::charLength(value, cut);
       if (cut + n > kMaxStringConstant) break;
       cut += n;
     }
@@ -162,7 +162,7 @@ void TSyntaxParserBase::scanName() {
   size_t i = pos_;
   while (i < text_.size()) {
     char c = text_[i];
-    if (isLeadByte(c) && gbkCharLength(text_, i) == 2) {
+    if (isLeadByte(c) && gbk::charLength(text_, i) == 2) {
       i += 2;
     } else if (isLetter(c) || isDigit(c) || c == '_' || c == '.' || c == '[' || c == ']') {
       ++i;
@@ -173,7 +173,7 @@ void TSyntaxParserBase::scanName() {
   if (i == pos_) i = pos_ + 1;  // a lone lead byte still makes a one-byte name
   tokenText_ = text_.substr(pos_, i - pos_);
   pos_ = i;
-  std::string upper = gbkUpper(tokenText_);
+  std::string upper = gbk::upper(tokenText_);
   token_ = upper == "LIKE" ? Token::Like : upper == "IN" ? Token::In : Token::Name;
 }
 

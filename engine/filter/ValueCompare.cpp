@@ -16,7 +16,7 @@ std::string_view cutBytes(std::string_view s, size_t limit) {
   if (s.size() <= limit) return s;
   size_t cut = 0;
   while (cut < s.size()) {
-    size_t n = gbkCharLength(s, cut);
+    size_t n = gbk::charLength(s, cut);
     if (cut + n > limit) break;
     cut += n;
   }
@@ -25,7 +25,7 @@ std::string_view cutBytes(std::string_view s, size_t limit) {
 
 }  // namespace
 
-int compareValues(const FilterValue& a, const FilterValue& b, bool caseInsensitive,
+int compareFilterValues(const FilterValue& a, const FilterValue& b, bool caseInsensitive,
                   int prefixBytes) {
   ValueClass ca = a.valueClass(), cb = b.valueClass();
   if (ca != cb) raiseFilterError(filtermsg::kTypeMismatch);
@@ -52,12 +52,12 @@ int compareValues(const FilterValue& a, const FilterValue& b, bool caseInsensiti
   }
 }
 
-int compareKey(const FilterValue& key, const FilterValue& stored, bool caseInsensitive,
+int compareFilterKey(const FilterValue& key, const FilterValue& stored, bool caseInsensitive,
                bool partial) {
   int prefix = -1;
   if (partial && key.valueClass() == ValueClass::Text)
     prefix = static_cast<int>(key.text().size());
-  return compareValues(key, stored, caseInsensitive, prefix);
+  return compareFilterValues(key, stored, caseInsensitive, prefix);
 }
 
 }  // namespace fis::engine

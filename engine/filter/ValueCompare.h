@@ -11,12 +11,12 @@ namespace fis::engine {
 // whole), cut on a character boundary. Numbers compare by value across their types;
 // temporal values by their moment (a date as its midnight); booleans false before true.
 // Values of classes that do not compare raise "Type mismatch in expression".
-int compareValues(const FilterValue& a, const FilterValue& b, bool caseInsensitive,
+int compareFilterValues(const FilterValue& a, const FilterValue& b, bool caseInsensitive,
                   int prefixBytes = -1);
 
 // Key comparison for index searches: with `partial` the key text matches the beginning of
 // the stored text over the key's own length.
-int compareKey(const FilterValue& key, const FilterValue& stored, bool caseInsensitive,
+int compareFilterKey(const FilterValue& key, const FilterValue& stored, bool caseInsensitive,
                bool partial);
 
 }  // namespace fis::engine

@@ -29,7 +29,7 @@ class TestRow : public FilterFields, public FilterRecord {
   }
   std::optional<FilterField> findField(std::string_view name) const override {
     for (size_t i = 0; i < fields_.size(); ++i)
-      if (gbkUpper(fields_[i].name) == gbkUpper(name))
+      if (gbk::upper(fields_[i].name) == gbk::upper(name))
         return FilterField{static_cast<int>(i), fields_[i].type,
                            valueClassOf(fields_[i].type) == ValueClass::Text &&
                                fields_[i].type >= FieldType::Blob &&

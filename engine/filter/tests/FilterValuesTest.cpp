@@ -88,9 +88,9 @@ TEST(FilterValues, KeyComparison) {
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(n++);
-    EXPECT_EQ(compareKey(c.key, c.stored, c.caseInsensitive, c.partial), c.expect);
+    EXPECT_EQ(compareFilterKey(c.key, c.stored, c.caseInsensitive, c.partial), c.expect);
   }
-  EXPECT_THROW(compareKey(s("1"), i(1), false, false), FilterError);
+  EXPECT_THROW(compareFilterKey(s("1"), i(1), false, false), FilterError);
 }
 
 }  // namespace
