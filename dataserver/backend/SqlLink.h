@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "FieldType.h"
+#include "FieldDef.h"
+#include "UpdateStatus.h"
 #include "Variant.h"
 
 namespace fis::dsp {
@@ -28,18 +29,9 @@ struct ConnectionSpec {
   bool operator==(const ConnectionSpec&) const = default;
 };
 
-struct ColumnInfo {
-  std::string name;
-  dataset::FieldType type = dataset::FieldType::Unknown;
-  int size = 0;       // characters for texts, bytes for binaries
-  int precision = 0;  // numeric/decimal
-  int scale = 0;
-  bool required = false;
-};
-
 struct RowSet {
-  std::vector<ColumnInfo> columns;
-  std::vector<com::VariantList> rows;
+  dataset::FieldDefs columns;
+  std::vector<dataset::Row> rows;
   int columnIndex(std::string_view name) const;  // -1 when missing; case-insensitive
 };
 
@@ -61,6 +53,13 @@ class SqlLink {
   virtual void commit() = 0;
   virtual void rollback() = 0;
   virtual bool inTransaction() const = 0;
+
+  // The field types of a stored procedure's input parameters, in order.
+  virtual std::vector<dataset::FieldType> procedureParams(const std::string& name) = 0;
+  // The statement that calls a procedure with an argument list as written.
+  virtual std::string procedureCall(const std::string& name, const std::string& arguments) const = 0;
+  // The database server's date and time to the second (OLE date).
+  virtual double serverTime() = 0;
 };
 
 using SqlLinkPtr = std::unique_ptr<SqlLink>;

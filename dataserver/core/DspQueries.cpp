@@ -176,20 +176,23 @@ int32_t codeOfOleDbType(int32_t t) {
   return 32;
 }
 
-// The same for a Firebird parameter: the type of its domain (rdb$field_type) and scale.
-int32_t codeOfFirebirdType(int32_t t, int32_t scale) {
+// The same for a parameter whose type the connection reports as a field type.
+int32_t codeOfParamType(dataset::FieldType t) {
+  using dataset::FieldType;
   switch (t) {
-    case 7:   // smallint
-    case 8:   // integer
-      return scale < 0 ? 7 : 3;
-    case 16:  // bigint / numeric
-      return scale < 0 ? 7 : 32;
-    case 10:  // float
-    case 27:  // double precision
+    case FieldType::Integer:
+      return 3;
+    case FieldType::Float:
       return 6;
-    case 14:  // char
-    case 37:  // varchar
-    case 35:  // timestamp
+    case FieldType::Currency:
+    case FieldType::BCD:
+    case FieldType::FMTBcd:
+      return 7;
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::WideString:
+    case FieldType::DateTime:
+    case FieldType::TimeStamp:
       return 1;
     default:
       return 32;
@@ -203,13 +206,7 @@ Variant coDspCore::GetSPFieldsType(VariantList& a) {
   std::string name = checkedIdentifier(a[1].toStringOr(""));
   std::vector<Variant> items;
   if (main().isFirebird()) {
-    std::string fbName = name.front() == '"' ? name.substr(1, name.size() - 2) : text::upperAscii(name);
-    RowSet rs = main().query(
-        "select f.rdb$field_type, f.rdb$field_scale from rdb$procedure_parameters p "
-        "join rdb$fields f on f.rdb$field_name = p.rdb$field_source "
-        "where p.rdb$procedure_name = ? and p.rdb$parameter_type = 0 order by p.rdb$parameter_number",
-        {Variant(fbName)});
-    for (const auto& r : rs.rows) items.push_back(codeOfFirebirdType(r[0].toInt32(), r[1].isNull() ? 0 : r[1].toInt32()));
+    for (auto t : main().procedureParams(name)) items.push_back(codeOfParamType(t));
   } else {
     RowSet rs = main().query("exec sp_procedure_params_rowset N" + quoteText(name) + ", 1, N'dbo'");
     int col = rs.columnIndex("DATA_TYPE");
@@ -327,8 +324,7 @@ Variant coDspCore::dataBySP(const VariantList& a) {
     if (i) args += ",";
     args += sqlLiteral(v);
   }
-  std::string sql = main().isFirebird() ? "select * from " + name + "(" + args + ")" : name + " " + args;
-  return dspBackend().dataPacket(main().query(sql));
+  return dspBackend().dataPacket(main().query(main().procedureCall(name, args)));
 }
 
 Variant coDspCore::GetDataBySP(VariantList& a) {

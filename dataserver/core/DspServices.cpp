@@ -188,13 +188,12 @@ Variant coDspCore::GetSrvTime(VariantList& a) {
   if (type < 0) return result;
   selectConnection(a[0].toStringOr(""));
   if (type > 0) return result;
-  std::string sql = main().isFirebird() ? "select current_timestamp from rdb$database"
-                                        : "select cast(convert(char(19),getdate(),120) as datetime)";
-  RowSet rs = main().query(sql);
-  if (rs.rows.empty() || rs.rows[0].empty() || rs.rows[0][0].isNull()) return Variant::fromDate(oleNow());
-  double t = rs.rows[0][0].toDate().days;
-  double secs = std::floor(t * 86400.0 + 1e-6);  // to the second
-  return Variant::fromDate(secs / 86400.0);
+  if (!main().isFirebird()) {
+    RowSet rs = main().query("select cast(convert(char(19),getdate(),120) as datetime)");
+    if (rs.rows.empty() || rs.rows[0].empty() || rs.rows[0][0].isNull()) return Variant::fromDate(oleNow());
+    return Variant::fromDate(rs.rows[0][0].toDate().days);
+  }
+  return Variant::fromDate(main().serverTime());
 }
 
 // ---- K/3 account sets ----
