@@ -1,26 +1,31 @@
-// The data server's backend over the platform layers.
+#include "PlatformBackend.h"
+
 #include <stdexcept>
 
-#include "DspBackend.h"
+#include "DataPacket.h"
+#include "DbxLink.h"
 
 namespace fis::dsp {
 
 namespace {
-class PlatformBackend : public DspBackend {
- public:
-  [[noreturn]] static void missing(const char* what) {
-    throw std::runtime_error(std::string("not built yet: ") + what);
-  }
-  SqlLinkPtr newLink() override { missing("database connections"); }
-  std::vector<AccountSetRec> activeAccountSets(const std::string&) override { missing("catalogue"); }
-  std::unique_ptr<BackInfoStore> openBackInfo(const std::string&) override { missing("catalogue"); }
-  com::Variant dataPacket(const RowSet&) override { missing("data packets"); }
-  void applyDelta(SqlLink&, const com::Variant&, const DeltaTarget&) override { missing("delta resolver"); }
-  std::string storedUserPass(const std::string&, double) override { missing("stored password"); }
-  std::optional<std::string> storedPassword(const std::string&) override { missing("stored password"); }
-  double storedPassDay(const std::string&) override { missing("stored password"); }
-};
+[[noreturn]] void missing(const char* what) { throw std::runtime_error(std::string("not built yet: ") + what); }
 }  // namespace
+
+SqlLinkPtr PlatformBackend::newLink() { return std::make_unique<DbxLink>(); }
+
+com::Variant PlatformBackend::dataPacket(const RowSet& rows) {
+  dataset::DataPacket p;
+  p.fields = rows.columns;
+  p.rows = rows.rows;
+  return p.toVariant();
+}
+
+std::vector<AccountSetRec> PlatformBackend::activeAccountSets(const std::string&) { missing("catalogue"); }
+std::unique_ptr<BackInfoStore> PlatformBackend::openBackInfo(const std::string&) { missing("catalogue"); }
+void PlatformBackend::applyDelta(SqlLink&, const com::Variant&, const DeltaTarget&) { missing("delta resolver"); }
+std::string PlatformBackend::storedUserPass(const std::string&, double) { missing("stored password"); }
+std::optional<std::string> PlatformBackend::storedPassword(const std::string&) { missing("stored password"); }
+double PlatformBackend::storedPassDay(const std::string&) { missing("stored password"); }
 
 std::unique_ptr<DspBackend> makePlatformBackend() { return std::make_unique<PlatformBackend>(); }
 
