@@ -4,6 +4,9 @@
 
 #include "DataPacket.h"
 #include "DbxLink.h"
+#include "DeltaPacket.h"
+#include "Resolver.h"
+#include "Strings.h"
 
 namespace fis::dsp {
 
@@ -20,9 +23,29 @@ com::Variant PlatformBackend::dataPacket(const RowSet& rows) {
   return p.toVariant();
 }
 
+namespace {
+const char* const kRecordChanged = "Record not found or changed by another user";
+const char* const kTooManyRecords = "Update affected more than one record.";
+}  // namespace
+
+// Every statement must change exactly one row; the first that does not ends the apply with
+// its error, and the caller's transaction takes nothing of the delta.
+void PlatformBackend::applyDelta(SqlLink& link, const com::Variant& v, const DeltaTarget& target) {
+  dataset::DeltaPacket delta = dataset::DeltaPacket::fromVariant(v);
+  dataset::UpdateMode mode =
+      dataset::Resolver::prepareDelta(delta, text::join(target.keyFields, ";"), text::join(target.noUpdateFields, ";"));
+  for (const auto& st : dataset::Resolver::generate(delta, target.table, mode)) {
+    com::VariantList params;
+    params.reserve(st.params.size());
+    for (const auto& p : st.params) params.push_back(p.value);
+    int64_t n = link.execute(st.text, params);
+    if (n == 0) throw std::runtime_error(kRecordChanged);
+    if (n > 1) throw std::runtime_error(kTooManyRecords);
+  }
+}
+
 std::vector<AccountSetRec> PlatformBackend::activeAccountSets(const std::string&) { missing("catalogue"); }
 std::unique_ptr<BackInfoStore> PlatformBackend::openBackInfo(const std::string&) { missing("catalogue"); }
-void PlatformBackend::applyDelta(SqlLink&, const com::Variant&, const DeltaTarget&) { missing("delta resolver"); }
 std::string PlatformBackend::storedUserPass(const std::string&, double) { missing("stored password"); }
 std::optional<std::string> PlatformBackend::storedPassword(const std::string&) { missing("stored password"); }
 double PlatformBackend::storedPassDay(const std::string&) { missing("stored password"); }
