@@ -1,5 +1,7 @@
 #include "ToolBarEx.h"
 
+#include <QPainter>
+
 namespace fis::app {
 
 TToolBarEx::TToolBarEx(QWidget* parent) : QToolBar(parent) {
@@ -10,14 +12,14 @@ TToolBarEx::TToolBarEx(QWidget* parent) : QToolBar(parent) {
 
 void TToolBarEx::setTransparent(bool on) {
   transparent_ = on;
-  setAutoFillBackground(!on);          // opaque: fills its own background
-  setAttribute(Qt::WA_OpaquePaintEvent, !on);
+  setAutoFillBackground(false);
   setStyleSheet(on ? "QToolBar { background: transparent; border: none; }" : QString());
   update();
 }
 
 void TToolBarEx::paintEvent(QPaintEvent* e) {
-  if (transparent_) return;  // the parent painted the area already
+  if (transparent_) return;  // the parent has painted the area already
+  QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
   QToolBar::paintEvent(e);
 }
 
