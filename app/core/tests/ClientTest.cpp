@@ -88,7 +88,9 @@ TEST_F(ClientTest, HandleDataErrorSequences) {
     int prompts = 0, errors = 0;
     for (const auto& r : messages->shown) {
       if (r.buttons == com::MsgButtons::YesNo) {
-        if (prompts == 0) EXPECT_EQ(r.timeoutMs, c.firstPromptTimeout);
+        if (prompts == 0) {
+          EXPECT_EQ(r.timeoutMs, c.firstPromptTimeout);
+        }
         EXPECT_EQ(r.text, " 已被服务器断开链接！   \r 是否重新连接? ");
         EXPECT_EQ(r.icon, com::MsgIcon::Warning);
         ++prompts;
@@ -427,7 +429,9 @@ TEST(XorScrambleTest, RoundTripAndNoNulBytes) {
     EXPECT_EQ(s.size(), t.size());
     EXPECT_EQ(s.find('\0'), std::string::npos);
     EXPECT_EQ(XorScramble(s), t);
-    if (t.size() >= 2 && t != "\x5A\x3C\x96") EXPECT_NE(s, t);
+    if (t.size() >= 2 && t != "\x5A\x3C\x96") {
+      EXPECT_NE(s, t);
+    }
   }
   // An odd last byte stays as it is.
   EXPECT_EQ(XorScramble("abc").back(), 'c');
