@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 
 #include "Dispatch.h"
 #include "Gbk.h"
@@ -123,15 +124,17 @@ void buildBarOrLine(const PacketRows& rows, const Columns& c, ChartSpec& spec) {
   std::vector<int32_t> numbers;
   for (int r = 0; r < rows.rowCount(); ++r) numbers.push_back(intAt(rows, r, c.seriesNo));
   int runs = 0;
-  for (size_t r = 0; r < numbers.size(); ++r)
+  std::map<int32_t, std::vector<int>> rowsOf;  // series number -> its rows in packet order
+  for (size_t r = 0; r < numbers.size(); ++r) {
     if (r == 0 || numbers[r] != numbers[r - 1]) ++runs;
+    rowsOf[numbers[r]].push_back(static_cast<int>(r));
+  }
   for (int i = 1; i <= runs; ++i) {
     ChartSeries s;
     s.shape = shape;
-    std::vector<int> own;
-    for (int r = 0; r < rows.rowCount(); ++r) {
-      if (numbers[r] != i) continue;
-      own.push_back(r);
+    auto found = rowsOf.find(i);
+    const std::vector<int> own = found == rowsOf.end() ? std::vector<int>{} : found->second;
+    for (int r : own) {
       // Every copied field is read, as the row copy does.
       intAt(rows, r, c.xh);
       intAt(rows, r, c.cxh);

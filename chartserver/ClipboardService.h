@@ -1,7 +1,8 @@
 // The clipboard as the chart server and the report writers use it: a picture put here is on
 // the system clipboard (QClipboard), where a report writer in the same process, another
 // program or a test takes it. Calls from a thread other than the application's are carried
-// out on the application's thread.
+// out on the application's thread, which must be running its event loop; when it does not
+// answer in time the call fails.
 #pragma once
 
 #include <QImage>
@@ -17,6 +18,8 @@ class ClipboardService {
   static QImage image();
   // Empties the clipboard.
   static void clear();
+  // How long a call from another thread waits for the application's thread (10 000 ms).
+  static void setAnswerTimeout(int milliseconds);
 };
 
 }  // namespace fis::pellow

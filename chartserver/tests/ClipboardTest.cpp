@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "ClipboardService.h"
@@ -37,6 +38,24 @@ TEST(PellowClipboard, PutFromAWorkerThreadLandsOnTheApplicationThread) {
   while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   worker.join();
   EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32), filled({12, 12}, Qt::green));
+}
+
+TEST(PellowClipboard, AnApplicationThreadThatDoesNotAnswerGivesAnError) {
+  ClipboardService::clear();
+  ClipboardService::setAnswerTimeout(300);
+  std::string message;
+  std::thread worker([&] {  // the application's thread is blocked in join() meanwhile
+    try {
+      ClipboardService::putImage(filled({5, 5}, Qt::red));
+    } catch (const std::exception& e) {
+      message = e.what();
+    }
+  });
+  worker.join();
+  EXPECT_NE(message.find("does not answer"), std::string::npos) << message;
+  ClipboardService::setAnswerTimeout(10000);
+  QCoreApplication::processEvents();  // the late call runs now, on data it owns
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(5, 5));
 }
 
 }  // namespace

@@ -36,11 +36,11 @@ struct LocateOptions {
 };
 
 struct IndexDef {
-  std::string name;
-  std::string fields;      // "FA;FB"
+  std::string name{};
+  std::string fields{};    // "FA;FB"
   bool descending = false;  // the whole index
   bool caseInsensitive = false;
-  std::string descFields;  // fields sorted descending within an ascending index
+  std::string descFields{};  // fields sorted descending within an ascending index
 };
 
 // Notifications of one cursor (the Delphi dataset events). Any of them may be empty.
