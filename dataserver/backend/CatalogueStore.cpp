@@ -1,7 +1,5 @@
 // The catalogue "AccountManage.dat" through the table engine: the active account sets and
 // the backup records.
-#include <cstdlib>
-
 #include "Catalogue.h"
 #include "DataPacket.h"
 #include "PlatformBackend.h"
@@ -12,10 +10,8 @@ namespace {
 
 using engine::catalogue::Catalogue;
 
-std::string cataloguePassword() {
-  if (const char* env = std::getenv("FISCANA_CATALOGUE_PASSWORD"); env && *env) return env;
-  return engine::catalogue::buildPassword();
-}
+// The catalogue password is the build's setting, shared with the account-set manager.
+std::string cataloguePassword() { return engine::catalogue::buildPassword(); }
 
 class CatalogueBackInfo : public BackInfoStore {
  public:
