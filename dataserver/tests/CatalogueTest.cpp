@@ -1,7 +1,7 @@
 // The catalogue "AccountManage.dat": the account-set list and the backup records.
 #include <gtest/gtest.h>
 
-#include "Catalogue.h"
+#include "table/Catalogue.h"
 #include "DbFixture.h"
 
 using namespace fis::dsp;
