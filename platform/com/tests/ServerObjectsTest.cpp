@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "ServerObjects.h"
+
+using namespace fis::com;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Each test gets a registry file of its own.
+class com_server : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* tmp = std::getenv("FISCANA_TEST_TMP");
+    dir_ = fs::path(tmp ? tmp : "/tmp") / ("com_server_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    registry_ = (dir_ / "classes.reg").string();
+    ::setenv("FISCANA_REGISTRY", registry_.c_str(), 1);
+    bin_ = std::getenv("FISCANA_BIN");
+  }
+  void TearDown() override {
+    ::unsetenv("FISCANA_REGISTRY");
+    fs::remove_all(dir_);
+  }
+  std::string lib() const { return bin_ + "/TestSrv.so"; }
+  int regsvr(const std::string& args) { return std::system((bin_ + "/regsvr " + args).c_str()); }
+
+  fs::path dir_;
+  std::string registry_, bin_;
+};
+
+TEST_F(com_server, RegsvrThenCreateByProgId) {
+  EXPECT_THROW(CreateOleObject("TestSrv.Echo"), OleError);
+  ASSERT_EQ(regsvr("-s " + lib()), 0);
+  EXPECT_TRUE(ClassRegistry::lookup("testsrv.echo").has_value());
+  DispatchPtr echo = CreateOleObject("TestSrv.Echo");
+  ASSERT_TRUE(echo);
+  EXPECT_EQ(echo->call("echo", {Variant("资产")}).toString(), "资产");
+  EXPECT_DOUBLE_EQ(echo->call("ADD", {Variant(2), Variant(0.5)}).toDouble(), 2.5);
+  ASSERT_EQ(regsvr("-s -u " + lib()), 0);
+  EXPECT_FALSE(ClassRegistry::lookup("TestSrv.Echo").has_value());
+}
+
+TEST_F(com_server, ByReferenceOutsReachTheCaller) {
+  ASSERT_EQ(regsvr("-s " + lib()), 0);
+  DispatchPtr echo = CreateOleObject("TestSrv.Echo");
+  VariantList args{Variant("left"), Variant(2)};
+  echo->invoke("Swap", args);
+  EXPECT_EQ(args[0].toInt32(), 2);
+  EXPECT_EQ(args[1].toString(), "left");
+  Variant counted = echo->call("Counted", {Variant(3)});
+  EXPECT_EQ(counted.highBound(), 3);
+  EXPECT_EQ(counted.at(2).toInt32(), 20);
+}
+
+TEST_F(com_server, ErrorsCrossTheBoundaryWithCodeAndText) {
+  ASSERT_EQ(regsvr("-s " + lib()), 0);
+  DispatchPtr echo = CreateOleObject("TestSrv.Echo");
+  struct Case {
+    const char* method;
+    VariantList args;
+    int32_t code;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Fail", {Variant(-1004), Variant("查询失败")}, -1004, "查询失败"},
+      {"Crash", {Variant("boom")}, E_UNEXPECTED_, "boom"},
+      {"NoSuchMethod", {}, DISP_E_UNKNOWNNAME_, nullptr},
+      {"Echo", {}, DISP_E_BADPARAMCOUNT_, nullptr},
+      {"Add", {Variant("x"), Variant(1)}, E_UNEXPECTED_, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    try {
+      VariantList args = c.args;
+      echo->invoke(c.method, args);
+      ADD_FAILURE() << "no error";
+    } catch (const OleError& e) {
+      EXPECT_EQ(e.code(), c.code);
+      if (c.text) {
+        EXPECT_STREQ(e.what(), c.text);
+      }
+    }
+  }
+}
+
+TEST_F(com_server, CreateServerObjectRegistersOnceAndRetries) {
+  DispatchPtr echo = CreateServerObject("TestSrv.Echo");
+  ASSERT_TRUE(echo);
+  EXPECT_EQ(echo->call("Echo", {Variant(5)}).toInt32(), 5);
+  EXPECT_TRUE(ClassRegistry::lookup("TestSrv.Echo").has_value());
+}
+
+TEST_F(com_server, MissingLibraryNamesTheFile) {
+  try {
+    CreateServerObject("Nowhere.Thing");
+    FAIL();
+  } catch (const OleError& e) {
+    EXPECT_EQ(std::string(e.what()), std::string("Nowhere.so") + kMissingLibrarySuffix);
+    EXPECT_EQ(std::string(e.what()), "Nowhere.so文件丢失,请重新安装.");
+  }
+}
+
+TEST_F(com_server, ObjectsAreIndependent) {
+  DispatchPtr a = CreateServerObject("TestSrv.Echo");
+  DispatchPtr b = CreateServerObject("TestSrv.Echo");
+  a->call("Echo", {Variant(1)});
+  a->call("Echo", {Variant(1)});
+  EXPECT_EQ(a->call("Calls").toInt32(), 2);
+  EXPECT_EQ(b->call("Calls").toInt32(), 0);
+}
+
+}  // namespace

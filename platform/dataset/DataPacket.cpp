@@ -1,0 +1,152 @@
+#include "DataPacket.h"
+
+#include "DatabaseError.h"
+#include "PacketCodec.h"
+
+namespace fis::dataset {
+
+using com::ByteReader;
+using com::ByteWriter;
+using com::Variant;
+
+const Variant& DataPacket::value(size_t row, std::string_view field) const {
+  int f = fieldIndex(field);
+  if (f < 0) throw DatabaseError("Field '" + std::string(field) + "' not found");
+  if (row >= rows.size()) throw DatabaseError("Row " + std::to_string(row) + " out of range");
+  return rows[row][static_cast<size_t>(f)];
+}
+
+namespace {
+
+void writeChanges(ByteWriter& w, const DataPacket& p) {
+  w.u32(static_cast<uint32_t>(p.changes.size()));
+  for (const auto& c : p.changes) {
+    w.u8(static_cast<uint8_t>(c.status));
+    w.u32(c.row);
+    switch (c.status) {
+      case UpdateStatus::Modified:
+      case UpdateStatus::Deleted:
+        packet::writeRow(w, p.fields, c.original);
+        break;
+      case UpdateStatus::Inserted: {
+        if (c.assigned.size() != p.fields.size()) packet::fail("Pending insert with a bad field mask");
+        std::vector<uint8_t> bits((p.fields.size() + 7) / 8, 0);
+        for (size_t i = 0; i < c.assigned.size(); ++i)
+          if (c.assigned[i]) bits[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+        w.raw(bits.data(), bits.size());
+        break;
+      }
+      default:
+        packet::fail("Pending change without a status");
+    }
+  }
+}
+
+void readChanges(ByteReader& r, DataPacket& p) {
+  uint32_t n = packet::readCount(r, 5, "change");
+  std::vector<bool> rowSeen(p.rows.size(), false);
+  for (uint32_t k = 0; k < n; ++k) {
+    PendingChange c;
+    uint8_t s = r.u8();
+    if (s < 1 || s > 3) packet::fail("Bad change status " + std::to_string(s));
+    c.status = static_cast<UpdateStatus>(s);
+    c.row = r.u32();
+    size_t limit = c.status == UpdateStatus::Deleted ? p.rows.size() + 1 : p.rows.size();
+    if (c.row >= limit) packet::fail("Change refers to row " + std::to_string(c.row) + " outside the packet");
+    if (c.status != UpdateStatus::Deleted) {
+      if (rowSeen[c.row]) packet::fail("Two changes for row " + std::to_string(c.row));
+      rowSeen[c.row] = true;
+    }
+    if (c.status == UpdateStatus::Inserted) {
+      auto bits = r.bytes((p.fields.size() + 7) / 8);
+      c.assigned.resize(p.fields.size());
+      for (size_t i = 0; i < p.fields.size(); ++i) c.assigned[i] = (bits[i / 8] >> (i % 8)) & 1;
+    } else {
+      c.original = packet::readRow(r, p.fields);
+    }
+    p.changes.push_back(std::move(c));
+  }
+}
+
+}  // namespace
+
+com::Bytes DataPacket::encode() const {
+  com::Bytes out;
+  ByteWriter w(out);
+  packet::writeHeader(w, packet::Kind::Data, changes.empty() ? 0 : packet::kFlagChangeLog);
+  packet::writeFieldDefs(w, fields);
+  if (fields.empty() && !rows.empty()) packet::fail("Rows without fields");
+  w.u32(static_cast<uint32_t>(rows.size()));
+  for (const auto& row : rows) packet::writeRow(w, fields, row);
+  if (!changes.empty()) writeChanges(w, *this);
+  return out;
+}
+
+DataPacket DataPacket::decode(std::span<const uint8_t> bytes) {
+  try {
+    ByteReader r(bytes);
+    auto h = packet::readHeader(r);
+    if (h.kind != packet::Kind::Data) packet::fail("Not a data packet: a delta packet");
+    if (h.flags & ~packet::kFlagChangeLog) packet::fail("Unknown packet flags");
+    DataPacket p;
+    p.fields = packet::readFieldDefs(r);
+    size_t rowMin = (p.fields.size() + 7) / 8;
+    uint32_t n = packet::readCount(r, rowMin, "row");
+    if (p.fields.empty() && n != 0) packet::fail("Rows without fields");
+    p.rows.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) p.rows.push_back(packet::readRow(r, p.fields));
+    if (h.flags & packet::kFlagChangeLog) readChanges(r, p);
+    if (!r.atEnd()) packet::fail("Trailing bytes after the data packet");
+    return p;
+  } catch (const PacketError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw PacketError(std::string("Malformed data packet: ") + e.what());
+  }
+}
+
+DataPacket DataPacket::fromVariant(const Variant& v) {
+  if (v.isEmptyOrNull()) throw PacketError("No data packet");
+  if (v.kind() == com::VarKind::Bytes) return decode(v.asBytes());
+  if (v.isArray()) {
+    com::Bytes b;
+    try {
+      b = v.toBytes();
+    } catch (const std::exception& e) {
+      throw PacketError(std::string("Not a data packet: ") + e.what());
+    }
+    return decode(b);
+  }
+  throw PacketError("Not a data packet: a value of type " + std::string(com::varKindName(v.kind())));
+}
+
+DataPacketWriter::DataPacketWriter(FieldDefs fields) : fields_(std::move(fields)) {
+  ByteWriter w(out_);
+  packet::writeHeader(w, packet::Kind::Data, 0);
+  packet::writeFieldDefs(w, fields_);
+  countAt_ = out_.size();
+  w.u32(0);
+}
+
+void DataPacketWriter::addRow(const Row& row) {
+  if (done_) throw DatabaseError("Data packet already finished");
+  if (fields_.empty()) packet::fail("Rows without fields");
+  size_t mark = out_.size();
+  ByteWriter w(out_);
+  try {
+    packet::writeRow(w, fields_, row);
+  } catch (...) {
+    out_.resize(mark);  // a refused row leaves nothing behind
+    throw;
+  }
+  ++rows_;
+}
+
+com::Bytes DataPacketWriter::finish() {
+  if (done_) throw DatabaseError("Data packet already finished");
+  done_ = true;
+  for (int i = 0; i < 4; ++i) out_[countAt_ + i] = static_cast<uint8_t>(rows_ >> (8 * i));
+  return std::move(out_);
+}
+
+}  // namespace fis::dataset

@@ -1,0 +1,71 @@
+// A data packet: field definitions and rows, carried across servers as a Variant of Bytes.
+// A packet may also carry the pending changes of the client dataset it was taken from, so that
+// a dataset saved to a file or handed on as data keeps its change log; readers that only want
+// the rows can ignore them (the rows are the current values).
+//
+//   DataPacket p;
+//   p.fields = {{.name = "FID", .type = FieldType::Integer}, {.name = "FName", .type = FieldType::String, .size = 40}};
+//   p.rows.push_back({Variant(1), Variant("cash")});
+//   Variant v = p.toVariant();                 // what GetDataBySQL answers
+//   DataPacket q = DataPacket::fromVariant(v); // raises PacketError on anything malformed
+#pragma once
+
+#include <span>
+
+#include "FieldDef.h"
+#include "UpdateStatus.h"
+#include "Variant.h"
+
+namespace fis::dataset {
+
+// One pending change of a packet's change log.
+struct PendingChange {
+  UpdateStatus status = UpdateStatus::Modified;
+  // Modified, Inserted: the index of the changed row in `rows`.
+  // Deleted: the index in `rows` before which the deleted record stood (rows.size() at the end).
+  uint32_t row = 0;
+  Row original;                // Modified, Deleted: the values before the change
+  std::vector<bool> assigned;  // Inserted: the fields that were assigned
+  bool operator==(const PendingChange&) const = default;
+};
+
+class DataPacket {
+ public:
+  FieldDefs fields;
+  std::vector<Row> rows;
+  std::vector<PendingChange> changes;  // in change order; empty for a plain result set
+
+  int fieldIndex(std::string_view name) const { return findFieldIndex(fields, name); }
+  const com::Variant& value(size_t row, std::string_view field) const;  // raises for an unknown field
+
+  com::Bytes encode() const;
+  com::Variant toVariant() const { return com::Variant(encode()); }
+  // Raises PacketError for anything that is not a well-formed data packet.
+  static DataPacket decode(std::span<const uint8_t> bytes);
+  // Accepts a Variant of Bytes (or an array of byte values); Empty, Null and other kinds raise.
+  static DataPacket fromVariant(const com::Variant& v);
+
+  bool operator==(const DataPacket&) const = default;
+};
+
+// Builds an encoded data packet row by row without keeping the rows: for large results.
+//   DataPacketWriter w(fields);
+//   w.addRow(values);      // values converted to the field types; raises DatabaseError
+//   com::Bytes b = w.finish();
+class DataPacketWriter {
+ public:
+  explicit DataPacketWriter(FieldDefs fields);
+  void addRow(const Row& row);
+  size_t rowCount() const { return rows_; }
+  const FieldDefs& fields() const { return fields_; }
+  com::Bytes finish();  // the writer is spent afterwards
+
+ private:
+  FieldDefs fields_;
+  com::Bytes out_;
+  size_t countAt_ = 0;
+  uint32_t rows_ = 0;
+  bool done_ = false;
+};
+
+}  // namespace fis::dataset

@@ -1,0 +1,229 @@
+#include "PacketCodec.h"
+
+#include <cstring>
+#include <unordered_set>
+
+#include "DatabaseError.h"
+#include "FieldValue.h"
+#include "Strings.h"
+
+namespace fis::dataset::packet {
+
+using com::ByteReader;
+using com::ByteWriter;
+using com::Variant;
+
+namespace {
+constexpr uint8_t kMagic[4] = {'F', 'D', 'S', 'P'};
+constexpr size_t kMaxNameLength = 1024;
+
+size_t bitmapBytes(size_t n) { return (n + 7) / 8; }
+
+void writeValue(ByteWriter& w, const FieldDef& def, const Variant& stored) {
+  Variant converted;
+  const Variant* p = &stored;
+  if (!isNormalized(def, stored)) {
+    converted = normalizeValue(def, stored);
+    p = &converted;
+  }
+  const Variant& v = *p;
+  switch (storageClassOf(def.type)) {
+    case StorageClass::Int32: w.i32(v.toInt32()); break;
+    case StorageClass::Int64: w.i64(v.toInt64()); break;
+    case StorageClass::Bool: w.u8(v.toBool() ? 1 : 0); break;
+    case StorageClass::Double: w.f64(v.toDouble()); break;
+    case StorageClass::Currency: w.i64(v.toCurrency().scaled); break;
+    case StorageClass::Date: w.f64(v.toDate().days); break;
+    case StorageClass::String: w.str(v.str()); break;
+    case StorageClass::Bytes: {
+      const auto& b = v.asBytes();
+      w.u32(static_cast<uint32_t>(b.size()));
+      w.raw(b.data(), b.size());
+      break;
+    }
+    case StorageClass::Any: com::VariantCodec::encode(v, w); break;
+  }
+}
+
+// `v` is converted when it has another kind; normalizeValue raises for what cannot be stored.
+Variant readValue(ByteReader& r, const FieldDef& def) {
+  switch (storageClassOf(def.type)) {
+    case StorageClass::Int32: return Variant(r.i32());
+    case StorageClass::Int64: return Variant(r.i64());
+    case StorageClass::Bool: {
+      uint8_t b = r.u8();
+      if (b > 1) fail("Field '" + def.name + "': bad Boolean value");
+      return Variant(b == 1);
+    }
+    case StorageClass::Double: return Variant(r.f64());
+    case StorageClass::Currency: return Variant(com::Currency{r.i64()});
+    case StorageClass::Date: return Variant::fromDate(r.f64());
+    case StorageClass::String: return Variant(r.str());
+    case StorageClass::Bytes: {
+      uint32_t n = r.u32();
+      return Variant(r.bytes(n));
+    }
+    case StorageClass::Any: {
+      Variant v = com::VariantCodec::decode(r);
+      if (v.isEmpty()) fail("Field '" + def.name + "': Empty value in a row");
+      return v;
+    }
+  }
+  return Variant::null();
+}
+
+void writeBitmap(ByteWriter& w, const std::vector<uint8_t>& bits) { w.raw(bits.data(), bits.size()); }
+
+bool bitSet(const uint8_t* bits, size_t i) { return (bits[i / 8] >> (i % 8)) & 1; }
+
+void checkSpareBits(const uint8_t* bits, size_t n) {
+  if (n % 8 != 0 && (bits[n / 8] >> (n % 8)) != 0) fail("Bad row bitmap");
+}
+
+}  // namespace
+
+void fail(const std::string& message) { throw PacketError(message); }
+
+void writeHeader(ByteWriter& w, Kind kind, uint32_t flags) {
+  w.raw(kMagic, 4);
+  w.u8(static_cast<uint8_t>(kind));
+  w.u8(static_cast<uint8_t>(kVersion & 0xFF));
+  w.u8(static_cast<uint8_t>(kVersion >> 8));
+  w.u32(flags);
+}
+
+Header readHeader(ByteReader& r) {
+  if (r.remaining() < 11) fail("Not a data packet: too short");
+  uint8_t magic[4];
+  for (auto& m : magic) m = r.u8();
+  if (std::memcmp(magic, kMagic, 4) != 0) fail("Not a data packet: bad signature");
+  Header h;
+  uint8_t kind = r.u8();
+  if (kind != static_cast<uint8_t>(Kind::Data) && kind != static_cast<uint8_t>(Kind::Delta))
+    fail("Unknown packet kind " + std::to_string(kind));
+  h.kind = static_cast<Kind>(kind);
+  uint16_t version = r.u8();
+  version |= static_cast<uint16_t>(r.u8() << 8);
+  if (version != kVersion) fail("Unsupported packet version " + std::to_string(version));
+  h.flags = r.u32();
+  return h;
+}
+
+void writeFieldDefs(ByteWriter& w, const FieldDefs& defs) {
+  if (defs.size() > kMaxFields) fail("Too many fields");
+  w.u32(static_cast<uint32_t>(defs.size()));
+  for (const auto& d : defs) {
+    w.str(d.name);
+    w.u8(static_cast<uint8_t>(d.type));
+    w.i32(d.size);
+    w.i32(d.precision);
+    w.i32(d.scale);
+    uint16_t a = 0;
+    if (d.required) a |= Required;
+    if (d.readOnly) a |= ReadOnly;
+    if (d.autoIncrement) a |= AutoIncrement;
+    if (d.inKey) a |= InKey;
+    if (d.inWhere) a |= InWhere;
+    if (d.inUpdate) a |= InUpdate;
+    w.u8(static_cast<uint8_t>(a & 0xFF));
+    w.u8(static_cast<uint8_t>(a >> 8));
+  }
+}
+
+FieldDefs readFieldDefs(ByteReader& r) {
+  uint32_t n = r.u32();
+  if (n > kMaxFields) fail("Too many fields: " + std::to_string(n));
+  FieldDefs defs;
+  defs.reserve(n);
+  std::unordered_set<std::string> seen;
+  for (uint32_t i = 0; i < n; ++i) {
+    FieldDef d;
+    uint32_t len = r.u32();
+    if (len == 0 || len > kMaxNameLength) fail("Bad field name length in field " + std::to_string(i + 1));
+    auto raw = r.bytes(len);
+    d.name.assign(raw.begin(), raw.end());
+    if (!seen.insert(text::upperAscii(d.name)).second) fail("Duplicate field name '" + d.name + "'");
+    uint8_t type = r.u8();
+    if (type >= kFieldTypeCount) fail("Field '" + d.name + "': unknown field type " + std::to_string(type));
+    d.type = static_cast<FieldType>(type);
+    d.size = r.i32();
+    d.precision = r.i32();
+    d.scale = r.i32();
+    if (d.size < 0 || d.precision < 0 || d.scale < 0) fail("Field '" + d.name + "': negative size");
+    uint16_t a = r.u8();
+    a |= static_cast<uint16_t>(r.u8() << 8);
+    if (a & ~AllAttrs) fail("Field '" + d.name + "': unknown attributes");
+    d.required = a & Required;
+    d.readOnly = a & ReadOnly;
+    d.autoIncrement = a & AutoIncrement;
+    d.inKey = a & InKey;
+    d.inWhere = a & InWhere;
+    d.inUpdate = a & InUpdate;
+    defs.push_back(std::move(d));
+  }
+  return defs;
+}
+
+void writeRow(ByteWriter& w, const FieldDefs& defs, const Row& row) {
+  if (row.size() != defs.size())
+    fail("Row has " + std::to_string(row.size()) + " values for " + std::to_string(defs.size()) + " fields");
+  std::vector<uint8_t> nulls(bitmapBytes(defs.size()), 0);
+  for (size_t i = 0; i < row.size(); ++i)
+    if (row[i].isEmptyOrNull()) nulls[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+  writeBitmap(w, nulls);
+  for (size_t i = 0; i < row.size(); ++i)
+    if (!row[i].isEmptyOrNull()) writeValue(w, defs[i], row[i]);
+}
+
+Row readRow(ByteReader& r, const FieldDefs& defs) {
+  size_t nb = bitmapBytes(defs.size());
+  auto nulls = r.bytes(nb);
+  checkSpareBits(nulls.data(), defs.size());
+  Row row;
+  row.reserve(defs.size());
+  for (size_t i = 0; i < defs.size(); ++i)
+    row.push_back(bitSet(nulls.data(), i) ? Variant::null() : readValue(r, defs[i]));
+  return row;
+}
+
+void writePartialRow(ByteWriter& w, const FieldDefs& defs, const Row& row) {
+  if (row.size() != defs.size())
+    fail("Row has " + std::to_string(row.size()) + " values for " + std::to_string(defs.size()) + " fields");
+  std::vector<uint8_t> held(bitmapBytes(defs.size()), 0), nulls(bitmapBytes(defs.size()), 0);
+  for (size_t i = 0; i < row.size(); ++i) {
+    if (row[i].isEmpty()) continue;
+    held[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+    if (row[i].isNull()) nulls[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+  }
+  writeBitmap(w, held);
+  writeBitmap(w, nulls);
+  for (size_t i = 0; i < row.size(); ++i)
+    if (!row[i].isEmptyOrNull()) writeValue(w, defs[i], row[i]);
+}
+
+Row readPartialRow(ByteReader& r, const FieldDefs& defs) {
+  size_t nb = bitmapBytes(defs.size());
+  auto held = r.bytes(nb);
+  auto nulls = r.bytes(nb);
+  checkSpareBits(held.data(), defs.size());
+  checkSpareBits(nulls.data(), defs.size());
+  Row row(defs.size());
+  for (size_t i = 0; i < defs.size(); ++i) {
+    bool h = bitSet(held.data(), i), n = bitSet(nulls.data(), i);
+    if (!h) {
+      if (n) fail("Bad row bitmap");
+      continue;
+    }
+    row[i] = n ? Variant::null() : readValue(r, defs[i]);
+  }
+  return row;
+}
+
+uint32_t readCount(ByteReader& r, size_t minBytes, const char* what) {
+  uint32_t n = r.u32();
+  if (minBytes > 0 && n > r.remaining() / minBytes)
+    fail(std::string("Bad ") + what + " count " + std::to_string(n));
+  return n;
+}
+
+}  // namespace fis::dataset::packet

@@ -1,0 +1,58 @@
+// The binary layout shared by data packets, delta packets and client-dataset files.
+//
+//   magic "FDSP", u8 packet kind (1 data, 2 delta), u16 format version, u32 flags,
+//   u32 field count, the field definitions, u32 row count, the rows, then the kind's own tail.
+// A field definition: name (u32 length + UTF-8), u8 type code (0..37), i32 size, i32 precision,
+// i32 scale, u16 attributes (see FieldAttr).
+// A row: a bitmap of Null fields (bit set = Null), then each non-Null value in field order.
+// A partial row (delta new values, inserted records) starts with a bitmap of the fields it holds;
+// only those are in its Null bitmap and values.
+// Values by storage class: Int32 i32, Int64 i64, Bool u8 (0/1), Double f64, Currency i64 (scaled
+// by 10000), Date f64 (OLE day number), String and Bytes u32 length + bytes, Any the Variant codec.
+// Everything is little-endian. Readers check every count and length against the buffer.
+#pragma once
+
+#include <span>
+
+#include "FieldDef.h"
+#include "UpdateStatus.h"
+#include "VariantCodec.h"
+
+namespace fis::dataset::packet {
+
+enum class Kind : uint8_t { Data = 1, Delta = 2 };
+constexpr uint16_t kVersion = 1;
+constexpr uint32_t kFlagChangeLog = 1;  // a data packet that carries pending changes
+constexpr uint32_t kMaxFields = 4096;
+
+enum FieldAttr : uint16_t {
+  Required = 1, ReadOnly = 2, AutoIncrement = 4, InKey = 8, InWhere = 16, InUpdate = 32,
+  AllAttrs = 63,
+};
+
+struct Header {
+  Kind kind;
+  uint32_t flags = 0;
+};
+
+void writeHeader(com::ByteWriter& w, Kind kind, uint32_t flags);
+Header readHeader(com::ByteReader& r);  // checks magic, kind and version
+
+void writeFieldDefs(com::ByteWriter& w, const FieldDefs& defs);
+FieldDefs readFieldDefs(com::ByteReader& r);
+
+// Writes a full row; values not yet of the field's kind are converted (Empty counts as Null).
+void writeRow(com::ByteWriter& w, const FieldDefs& defs, const Row& row);
+Row readRow(com::ByteReader& r, const FieldDefs& defs);
+
+// Writes a partial row: Empty values are the fields left out.
+void writePartialRow(com::ByteWriter& w, const FieldDefs& defs, const Row& row);
+Row readPartialRow(com::ByteReader& r, const FieldDefs& defs);
+
+// A count of items that each take at least `minBytes`, checked against what is left.
+uint32_t readCount(com::ByteReader& r, size_t minBytes, const char* what);
+
+// Runs a decoder; any codec error becomes a PacketError with the given context.
+[[noreturn]] void fail(const std::string& message);
+
+}  // namespace fis::dataset::packet

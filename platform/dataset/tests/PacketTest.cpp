@@ -1,0 +1,240 @@
+// Data and delta packets: round trips of every storage class and the errors of malformed input.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "DataPacket.h"
+#include "DatabaseError.h"
+#include "DeltaPacket.h"
+#include "FieldValue.h"
+
+using namespace fis::dataset;
+using fis::com::Bytes;
+using fis::com::Currency;
+using fis::com::Variant;
+
+namespace {
+
+FieldDefs mixedFields() {
+  return {
+      {.name = "FID", .type = FieldType::Integer, .required = true, .inKey = true},
+      {.name = "FName", .type = FieldType::String, .size = 40},
+      {.name = "FBig", .type = FieldType::LargeInt},
+      {.name = "FOk", .type = FieldType::Boolean},
+      {.name = "FRate", .type = FieldType::Float},
+      {.name = "FMoney", .type = FieldType::Currency},
+      {.name = "FDate", .type = FieldType::DateTime},
+      {.name = "FPic", .type = FieldType::Blob, .inWhere = false},
+      {.name = "FAny", .type = FieldType::Variant},
+      {.name = "FAuto", .type = FieldType::AutoInc, .readOnly = true, .inUpdate = false},
+  };
+}
+
+Row mixedRow(int i) {
+  return {Variant(i), Variant("名称" + std::to_string(i)), Variant(int64_t{1} << 40), Variant(i % 2 == 0),
+          Variant(1.5 * i), Variant(Currency{12345}), Variant::fromDate(45000.25), Variant(Bytes{1, 2, 3}),
+          Variant::arrayOf({Variant(1), Variant("x")}), Variant(i + 100)};
+}
+
+}  // namespace
+
+TEST(DataPacketTest, RoundTripKeepsDefinitionsValuesAndNulls) {
+  DataPacket p;
+  p.fields = mixedFields();
+  p.rows.push_back(mixedRow(1));
+  Row nulls(p.fields.size(), Variant::null());
+  p.rows.push_back(nulls);
+  p.rows.push_back(mixedRow(2));
+  DataPacket q = DataPacket::fromVariant(p.toVariant());
+  EXPECT_EQ(q.fields, p.fields);
+  ASSERT_EQ(q.rows.size(), 3u);
+  EXPECT_EQ(q.rows[0], p.rows[0]);
+  EXPECT_EQ(q.rows[1], nulls);
+  EXPECT_EQ(q.value(2, "fname").str(), "名称2");
+}
+
+TEST(DataPacketTest, ValuesAreConvertedToTheFieldKind) {
+  struct Case {
+    FieldType type;
+    Variant in;
+    Variant out;
+  };
+  const Case cases[] = {
+      {FieldType::Integer, Variant(int64_t{7}), Variant(int32_t{7})},
+      {FieldType::Integer, Variant("42"), Variant(int32_t{42})},
+      {FieldType::LargeInt, Variant(int32_t{5}), Variant(int64_t{5})},
+      {FieldType::Float, Variant(int32_t{2}), Variant(2.0)},
+      {FieldType::String, Variant(int32_t{12}), Variant("12")},
+      {FieldType::Date, Variant::fromDate(45000.75), Variant::fromDate(45000)},
+      {FieldType::Memo, Variant(Bytes{'a', 'b'}), Variant("ab")},
+      {FieldType::Blob, Variant("ab"), Variant(Bytes{'a', 'b'})},
+      {FieldType::Integer, Variant(), Variant::null()},
+  };
+  for (const auto& c : cases) {
+    DataPacket p;
+    p.fields = {{.name = "F", .type = c.type}};
+    p.rows = {{c.in}};
+    EXPECT_EQ(DataPacket::decode(p.encode()).rows[0][0], c.out) << fieldTypeName(c.type);
+  }
+}
+
+TEST(DataPacketTest, UnstorableValuesAreRefused) {
+  struct Case {
+    FieldType type;
+    Variant in;
+  };
+  const Case cases[] = {
+      {FieldType::SmallInt, Variant(int32_t{40000})},
+      {FieldType::Word, Variant(int32_t{-1})},
+      {FieldType::Integer, Variant(int64_t{1} << 40)},
+      {FieldType::Integer, Variant("abc")},
+      {FieldType::Float, Variant("1.2.3")},
+  };
+  for (const auto& c : cases) {
+    DataPacket p;
+    p.fields = {{.name = "F", .type = c.type}};
+    p.rows = {{c.in}};
+    EXPECT_THROW(p.encode(), DatabaseError) << fieldTypeName(c.type) << " " << c.in.debugString();
+  }
+}
+
+TEST(DataPacketTest, WriterBuildsTheSamePacketAndDropsRefusedRows) {
+  DataPacket p;
+  p.fields = mixedFields();
+  DataPacketWriter w(p.fields);
+  for (int i = 0; i < 5; ++i) {
+    p.rows.push_back(mixedRow(i));
+    w.addRow(mixedRow(i));
+  }
+  Row bad = mixedRow(9);
+  bad[0] = Variant("not a number");
+  EXPECT_THROW(w.addRow(bad), DatabaseError);
+  EXPECT_THROW(w.addRow(Row{Variant(1)}), DatabaseError);
+  EXPECT_EQ(w.rowCount(), 5u);
+  Bytes b = w.finish();
+  EXPECT_EQ(b, p.encode());
+  EXPECT_THROW(w.finish(), DatabaseError);
+}
+
+TEST(DataPacketTest, PendingChangesRoundTrip) {
+  DataPacket p;
+  p.fields = {{.name = "A", .type = FieldType::Integer}, {.name = "B", .type = FieldType::String}};
+  p.rows = {{Variant(1), Variant("x")}, {Variant(2), Variant::null()}};
+  p.changes = {{UpdateStatus::Modified, 0, {Variant(1), Variant("old")}, {}},
+               {UpdateStatus::Deleted, 2, {Variant(3), Variant("gone")}, {}},
+               {UpdateStatus::Inserted, 1, {}, {true, false}}};
+  EXPECT_EQ(DataPacket::decode(p.encode()), p);
+}
+
+TEST(DeltaPacketTest, RoundTripKeepsUnchangedApartFromNull) {
+  DeltaPacket d;
+  d.fields = mixedFields();
+  Row changed(d.fields.size());
+  changed[1] = Variant("new");
+  changed[4] = Variant::null();
+  Row inserted(d.fields.size());
+  inserted[0] = Variant(9);
+  inserted[2] = Variant::null();
+  d.records = {{UpdateStatus::Modified, mixedRow(1), changed},
+               {UpdateStatus::Inserted, {}, inserted},
+               {UpdateStatus::Deleted, mixedRow(2), {}}};
+  DeltaPacket e = DeltaPacket::fromVariant(d.toVariant());
+  EXPECT_EQ(e, d);
+  const auto& m = e.records[0];
+  EXPECT_TRUE(m.isAssigned(1));
+  EXPECT_TRUE(m.isAssigned(4));
+  EXPECT_TRUE(m.newValues[4].isNull());
+  EXPECT_FALSE(m.isAssigned(0));
+  EXPECT_EQ(m.currentValue(0), Variant(1));
+  EXPECT_FALSE(e.records[1].isAssigned(1));
+  EXPECT_TRUE(e.records[1].isAssigned(2));
+}
+
+namespace {
+
+Bytes goodData() {
+  DataPacket p;
+  p.fields = {{.name = "A", .type = FieldType::Integer}, {.name = "B", .type = FieldType::String}};
+  p.rows = {{Variant(1), Variant("xy")}};
+  return p.encode();
+}
+// Offsets in goodData(): 0 magic, 4 kind, 5 version, 7 flags, 11 field count, 15 name length of A,
+// 19 'A', 20 type, 21 size, 25 precision, 29 scale, 33 attrs; 35 field B ... row count at 66.
+constexpr size_t kRowCountAt = 35 + 4 + 1 + 1 + 12 + 2;
+
+Bytes patched(size_t at, std::initializer_list<uint8_t> bytes) {
+  Bytes b = goodData();
+  size_t i = at;
+  for (uint8_t x : bytes) b.at(i++) = x;
+  return b;
+}
+
+}  // namespace
+
+TEST(DataPacketTest, MalformedPacketsGiveErrors) {
+  Bytes good = goodData();
+  ASSERT_NO_THROW(DataPacket::decode(good));
+  ASSERT_EQ(good[kRowCountAt], 1);
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  };
+  Bytes truncated(good.begin(), good.end() - 1);
+  Bytes trailing = good;
+  trailing.push_back(0);
+  DeltaPacket delta;
+  delta.fields = {{.name = "A", .type = FieldType::Integer}};
+  Bytes dupName = goodData();
+  dupName[35 + 4] = 'A';
+  Bytes spareNullBit = good;
+  spareNullBit[kRowCountAt + 4] = 0x80;
+  const Case cases[] = {
+      {"empty", {}},
+      {"short", {'F', 'D', 'S'}},
+      {"bad signature", patched(0, {'X'})},
+      {"unknown kind", patched(4, {9})},
+      {"delta where data expected", delta.encode()},
+      {"future version", patched(5, {2})},
+      {"unknown flags", patched(7, {0x10})},
+      {"huge field count", patched(11, {0xFF, 0xFF, 0xFF, 0x7F})},
+      {"empty field name", patched(15, {0, 0, 0, 0})},
+      {"name longer than packet", patched(15, {0xFF, 0xFF, 0, 0})},
+      {"unknown field type", patched(20, {38})},
+      {"negative size", patched(21, {0xFF, 0xFF, 0xFF, 0xFF})},
+      {"unknown attribute", patched(33, {0, 0x80})},
+      {"duplicate field name", dupName},
+      {"row count past the end", patched(kRowCountAt, {0xFF, 0xFF, 0xFF, 0x0F})},
+      {"spare Null bit set", spareNullBit},
+      {"truncated row", truncated},
+      {"trailing bytes", trailing},
+      {"text length past the end", patched(kRowCountAt + 9, {0xFF})},
+  };
+  for (const auto& c : cases) EXPECT_THROW(DataPacket::decode(c.bytes), PacketError) << c.what;
+  EXPECT_THROW(DataPacket::fromVariant(Variant()), PacketError);
+  EXPECT_THROW(DataPacket::fromVariant(Variant::null()), PacketError);
+  EXPECT_THROW(DataPacket::fromVariant(Variant("text")), PacketError);
+}
+
+TEST(DeltaPacketTest, MalformedDeltasGiveErrors) {
+  DeltaPacket d;
+  d.fields = {{.name = "A", .type = FieldType::Integer}};
+  d.records = {{UpdateStatus::Deleted, {Variant(1)}, {}}};
+  Bytes good = d.encode();
+  ASSERT_NO_THROW(DeltaPacket::decode(good));
+  size_t statusAt = good.size() - 1 - 1 - 4;  // status, Null bitmap, i32 value
+  auto with = [&](size_t at, uint8_t v) {
+    Bytes b = good;
+    b.at(at) = v;
+    return b;
+  };
+  DeltaPacket badBits;
+  badBits.fields = d.fields;
+  badBits.records = {{UpdateStatus::Inserted, {}, {Variant(1)}}};
+  Bytes nullButNotHeld = badBits.encode();
+  nullButNotHeld[nullButNotHeld.size() - 6] = 0;  // held bitmap cleared, Null bit left
+  nullButNotHeld[nullButNotHeld.size() - 5] = 1;
+  const Bytes cases[] = {
+      with(statusAt, 0), with(statusAt, 4), Bytes(good.begin(), good.end() - 2), goodData(), nullButNotHeld,
+  };
+  for (const auto& b : cases) EXPECT_THROW(DeltaPacket::decode(b), PacketError);
+}
