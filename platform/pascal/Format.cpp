@@ -16,21 +16,22 @@ namespace {
 using com::Variant;
 using com::VarKind;
 
-// |v| as decimal digits: value = 0.d1d2d3... * 10^point. 18 significant digits, the
-// precision the run-time rounds from (half away from zero on these digits).
+// |v| as decimal digits: value = 0.d1d2d3... * 10^point. Fifteen significant digits by
+// default, the precision the run-time rounds from (half away from zero on these digits), so
+// that 2.675 formats as 2.68 as a person expects.
 struct Decimal {
   std::string digits;
   int point = 0;
   bool negative = false;
 };
 
-Decimal toDecimal(double v) {
+Decimal toDecimal(double v, int significant = 15) {
   Decimal d;
   d.negative = std::signbit(v) && v != 0;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
+  std::snprintf(buf, sizeof buf, "%.*e", significant - 1, std::fabs(v));
   d.digits.push_back(buf[0]);
-  d.digits.append(buf + 2, 17);
+  d.digits.append(buf + 2, static_cast<size_t>(significant - 1));
   const char* e = std::strchr(buf, 'e');
   d.point = (e ? std::atoi(e + 1) : 0) + 1;
   if (v == 0) d.point = 1;
@@ -99,8 +100,8 @@ std::string fixedText(double v, int decimals, bool thousands = false, int minInt
 }
 
 // d.ddddE+XXX with `frac` digits after the point and at least expDigits exponent digits.
-std::string sciText(double v, int frac, int expDigits, bool plusSign = true) {
-  Decimal d = toDecimal(v);
+std::string sciText(double v, int frac, int expDigits, bool plusSign = true, int significant = 15) {
+  Decimal d = toDecimal(v, significant);
   bool zero = v == 0;
   roundDigits(d, frac + 1);
   int exp = zero ? 0 : d.point - 1;
@@ -111,7 +112,8 @@ std::string sciText(double v, int frac, int expDigits, bool plusSign = true) {
     for (int k = 1; k <= frac; ++k) out += digitAt(d, k);
   }
   out += 'E';
-  out += exp < 0 ? '-' : (plusSign ? "+" : "");
+  if (exp < 0) out += '-';
+  else if (plusSign) out += '+';
   std::string e = std::to_string(exp < 0 ? -exp : exp);
   while (static_cast<int>(e.size()) < expDigits) e.insert(e.begin(), '0');
   return out + e;
@@ -204,7 +206,7 @@ std::string pascalRealText(double v, int width, int decimals) {
   if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
   int frac = 16;
   if (width > 0) frac = std::max(1, std::min(16, width - 8));
-  std::string s = sciText(v, frac, 3);
+  std::string s = sciText(v, frac, 3, true, 17);
   return v < 0 || std::signbit(v) ? s : " " + s;
 }
 

@@ -171,6 +171,14 @@ Library& Library::addConstant(std::string name, Variant value) {
   return *this;
 }
 
+Library& Library::resultType(SType type, std::initializer_list<const char*> functionNames) {
+  for (const char* n : functionNames) {
+    auto it = functions_.find(asciiLower(n));
+    if (it != functions_.end()) it->second.resultType = type;
+  }
+  return *this;
+}
+
 ClassInfo& Library::addClass(std::string name, const ClassInfo* parent) {
   auto cls = std::make_shared<ClassInfo>(std::move(name), parent);
   ClassInfo& ref = *cls;

@@ -41,6 +41,7 @@ namespace fis::pascal {
 
 using com::Variant;
 using com::VariantList;
+using com::VarKind;
 
 // Raised by host code to throw a script exception of a given class ("EConvertError", ...).
 class ScriptException : public std::runtime_error {
@@ -68,6 +69,7 @@ struct HostFunction {
   bool isProcedure = false;
   SType resultType = SType::Variant;  // lets the parser type `WriteLn(Sqrt(2))` like Pascal
   bool writeArgs = false;             // arguments may carry Write-style widths (x:8:2)
+  bool resultLikeArgs = false;        // the result has the arguments' type (Abs, Max)
 };
 
 struct HostVariable {
@@ -220,6 +222,8 @@ class Library {
   Library& addVariable(std::string name, std::function<Variant()> get, std::function<void(const Variant&)> set);
   Library& addReadOnly(std::string name, std::function<Variant()> get);
   Library& addConstant(std::string name, Variant value);
+  // Declares the result type of functions added before (for Pascal's typing of Write).
+  Library& resultType(SType type, std::initializer_list<const char*> functionNames);
   // Registers a class; returns it so that members can be added.
   ClassInfo& addClass(std::string name, const ClassInfo* parent = nullptr);
   Library& addClass(ClassInfoP cls);

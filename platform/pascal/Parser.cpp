@@ -868,8 +868,15 @@ class Parser {
     expect(Tok::KwFor);
     auto s = std::make_unique<ForStmt>();
     SourcePos pos = peek().pos;
-    s->var = parseDesignator(true);
-    if (!s->var->isVariable()) fail(pos, "Illegal counter variable");
+    // The counter is a variable of the routine; members of with-objects do not count.
+    std::string name = expectIdent();
+    Sym v;
+    if (!lookup(name, v, nullptr)) {
+      v = newVar(nullptr);
+      scope().names.emplace(asciiLower(name), v);
+    }
+    if (v.k != Sym::K::Var) fail(pos, "Illegal counter variable");
+    s->var = varExpr(v, pos);
     expect(Tok::Assign);
     s->from = parseExpr();
     if (accept(Tok::KwDownto)) s->down = true;
@@ -1296,7 +1303,15 @@ class Parser {
         c->pos = pos;
         c->fn = fn;
         c->st = fn->resultType;
-        if (at(Tok::LParen)) parseArgs(c->args, fn->writeArgs);
+        if (at(Tok::LParen)) {
+          if (ExprP range = typeRangeArg(fn)) return range;
+          parseArgs(c->args, fn->writeArgs);
+        }
+        if (fn->resultLikeArgs && !c->args.empty()) {
+          SType st = c->args[0]->st;
+          for (auto& a : c->args) st = arithType(BinOp::Add, st, a->st);
+          c->st = st;
+        }
         int n = static_cast<int>(c->args.size());
         if (n < fn->minArgs) fail(pos, "Not enough actual parameters for '" + fn->name + "'");
         if (fn->maxArgs >= 0 && n > fn->maxArgs) fail(pos, "Too many actual parameters for '" + fn->name + "'");
@@ -1356,6 +1371,41 @@ class Parser {
       }
     }
     fail(pos, "Undeclared identifier: '" + name + "'");
+  }
+
+  // High(Integer), Low(Byte): the bounds of an ordinal type name.
+  ExprP typeRangeArg(const HostFunction* fn) {
+    bool high = com::sameTextAscii(fn->name, "High");
+    if (!high && !com::sameTextAscii(fn->name, "Low")) return nullptr;
+    if (peek(1).kind != Tok::Ident || peek(2).kind != Tok::RParen) return nullptr;
+    struct Range {
+      const char* name;
+      int64_t lo, hi;
+    };
+    static const Range ranges[] = {
+        {"Integer", INT32_MIN, INT32_MAX}, {"LongInt", INT32_MIN, INT32_MAX}, {"Int64", INT64_MIN, INT64_MAX},
+        {"Cardinal", 0, UINT32_MAX},       {"LongWord", 0, UINT32_MAX},       {"SmallInt", INT16_MIN, INT16_MAX},
+        {"ShortInt", INT8_MIN, INT8_MAX},  {"Byte", 0, UINT8_MAX},            {"Word", 0, UINT16_MAX},
+    };
+    for (const auto& r : ranges) {
+      if (!com::sameTextAscii(peek(1).text, r.name)) continue;
+      SourcePos pos = peek(1).pos;
+      next();
+      next();
+      next();
+      int64_t v = high ? r.hi : r.lo;
+      ExprP e = v >= INT32_MIN && v <= INT32_MAX ? std::make_unique<ConstExpr>(Variant(static_cast<int32_t>(v)), SType::Integer)
+                                                 : std::make_unique<ConstExpr>(Variant(v), SType::Int64);
+      e->pos = pos;
+      return e;
+    }
+    if (com::sameTextAscii(peek(1).text, "Boolean")) {
+      next();
+      next();
+      next();
+      return std::make_unique<ConstExpr>(Variant(high), SType::Boolean);
+    }
+    return nullptr;
   }
 
   ExprP unresolvedName(const std::string& name, SourcePos pos, bool statementStart, bool lenient) {

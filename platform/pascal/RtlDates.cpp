@@ -393,6 +393,13 @@ void addDateRoutines(Library& lib) {
   lib.addFunction("FormatDateTime", 2, [](VariantList& a) {
     return Variant(formatDateTime(a[0].isEmptyOrNull() ? std::string() : a[0].toString(), dayOf(a[1])));
   });
+  lib.resultType(SType::Date, {"Now", "Date", "Time", "EncodeDate", "EncodeTime", "EncodeDateTime", "IncMonth",
+                               "IncYear", "IncDay", "IncWeek", "StartOfTheMonth", "EndOfTheMonth", "StartOfTheYear",
+                               "EndOfTheYear", "DateOf", "TimeOf", "StrToDate", "StrToDateTime", "StrToTime"});
+  lib.resultType(SType::Boolean, {"IsLeapYear"});
+  lib.resultType(SType::Integer, {"YearOf", "MonthOf", "DayOf", "HourOf", "MinuteOf", "SecondOf", "DayOfWeek",
+                                  "DayOfTheWeek", "DaysBetween", "MonthsBetween", "DaysInAMonth", "DaysInMonth"});
+  lib.resultType(SType::String, {"DateToStr", "TimeToStr", "DateTimeToStr", "FormatDateTime"});
 }
 
 }  // namespace fis::pascal

@@ -103,6 +103,7 @@ void addFileRoutines(Library& lib) {
     std::error_code ec;
     return Variant(std::filesystem::current_path(ec).string());
   });
+  lib.resultType(SType::Boolean, {"FileExists", "DirectoryExists", "DeleteFile", "RenameFile", "ForceDirectories", "CreateDir"});
 }
 
 }  // namespace fis::pascal

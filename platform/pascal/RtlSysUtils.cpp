@@ -48,8 +48,6 @@ int compareStr(const std::string& a, const std::string& b) {
   return static_cast<int>(a.size()) - static_cast<int>(b.size());
 }
 
-bool parseIntText(const std::string& s, int64_t& out) { return com::parseInt64(trimLeft(trimRight(s)), out) || com::parseInt64(s, out); }
-
 Variant intVariant(int64_t v) {
   if (v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
   return Variant(v);
@@ -254,6 +252,12 @@ void addSysUtilsRoutines(Library& lib) {
       if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return Variant(false);
     return Variant(true);
   });
+  lib.resultType(SType::Boolean, {"SameText", "AnsiSameText", "AnsiSameStr", "TryStrToInt", "TryStrToFloat",
+                                   "StrToBool", "IsValidIdent"});
+  lib.resultType(SType::Integer, {"CompareText", "AnsiCompareText", "CompareStr", "AnsiCompareStr", "AnsiPos"});
+  lib.resultType(SType::String, {"IntToStr", "IntToHex", "FloatToStr", "Format", "FormatFloat", "StringReplace",
+                                  "StringOfChar", "AnsiQuotedStr", "BoolToStr", "FloatToStrF", "CurrToStr"});
+  lib.resultType(SType::Float, {"StrToFloatDef"});
   addDateRoutines(lib);
   addFileRoutines(lib);
 }

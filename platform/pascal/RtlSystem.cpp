@@ -216,6 +216,9 @@ void addSystemRoutines(Library& lib) {
     return intVariant(std::uniform_int_distribution<int64_t>(0, n - 1)(rng()));
   });
   addMathRoutines(lib);
+  lib.resultType(SType::Boolean, {"Odd", "Assigned"});
+  lib.resultType(SType::Integer, {"Length", "Pos", "Ord", "High", "Low"});
+  lib.resultType(SType::String, {"Copy", "Chr", "UpCase"});
 }
 
 void addMathRoutines(Library& lib) {
@@ -290,6 +293,12 @@ void addMathRoutines(Library& lib) {
   };
   minmax("Min", true);
   minmax("Max", false);
+  for (const char* n : {"Abs", "Sqr", "Min", "Max"}) {
+    HostFunction f = *lib.findFunction(n);
+    f.resultLikeArgs = true;
+    lib.addFunction(std::move(f));
+  }
+  lib.resultType(SType::Int64, {"Round", "Trunc", "Ceil", "Floor"});
 }
 
 }  // namespace fis::pascal

@@ -126,6 +126,9 @@ void addVariantRoutines(Library& lib) {
     items.resize(static_cast<size_t>(hi - lo + 1));
     return Variant();
   }, refParam(0));
+  lib.resultType(SType::Boolean, {"VarIsNull", "VarIsEmpty", "VarIsClear", "VarIsArray", "VarIsNumeric", "VarIsStr", "VarIsType"});
+  lib.resultType(SType::Integer, {"VarType", "VarArrayLowBound", "VarArrayHighBound", "VarArrayDimCount"});
+  lib.resultType(SType::String, {"VarToStr", "VarToStrDef"});
 }
 
 }  // namespace fis::pascal

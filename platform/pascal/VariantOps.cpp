@@ -39,7 +39,7 @@ double numberOf(const Variant& v) {
   if (v.kind() == VarKind::String) {
     double d = 0;
     if (!com::parseFloat(v.str(), d))
-      throw RuntimeFault("EVariantError",
+      throw RuntimeFault("EVariantTypeCastError",
                          "Could not convert variant of type (String) into type (Double)");
     return d;
   }
