@@ -14,6 +14,18 @@ void checkOdbcValue(const std::string& v, const char* what) {
     throw std::runtime_error(std::string("Invalid character in the ") + what + " of the connection");
 }
 
+constexpr int32_t kDeadlockSqlCode = -913;  // deadlock, update conflicts with concurrent update
+
+template <class F>
+auto conflictAware(F&& f) -> decltype(f()) {
+  try {
+    return f();
+  } catch (const dbx::DbError& e) {
+    if (e.code() == kDeadlockSqlCode) throw LockConflict(e.what());
+    throw;
+  }
+}
+
 }  // namespace
 
 dbx::Connection& DbxLink::conn() const {
@@ -54,17 +66,21 @@ bool DbxLink::connected() const { return conn_ && conn_->isOpen(); }
 bool DbxLink::isFirebird() const { return conn_ && conn_->dialect().isFirebird(); }
 
 RowSet DbxLink::query(const std::string& sql, const com::VariantList& params, int64_t skip, int64_t max) {
-  auto cursor = conn().openCursor(sql, params);
-  RowSet rs;
-  rs.columns = dbx::fieldDefsOf(cursor->columns());
-  if (skip > 0) cursor->skip(skip);
-  dataset::Row row;
-  while ((max < 0 || static_cast<int64_t>(rs.rows.size()) < max) && cursor->fetch(row)) rs.rows.push_back(row);
-  cursor->close();
-  return rs;
+  return conflictAware([&] {
+    auto cursor = conn().openCursor(sql, params);
+    RowSet rs;
+    rs.columns = dbx::fieldDefsOf(cursor->columns());
+    if (skip > 0) cursor->skip(skip);
+    dataset::Row row;
+    while ((max < 0 || static_cast<int64_t>(rs.rows.size()) < max) && cursor->fetch(row)) rs.rows.push_back(row);
+    cursor->close();
+    return rs;
+  });
 }
 
-int64_t DbxLink::execute(const std::string& sql, const com::VariantList& params) { return conn().execute(sql, params); }
+int64_t DbxLink::execute(const std::string& sql, const com::VariantList& params) {
+  return conflictAware([&] { return conn().execute(sql, params); });
+}
 void DbxLink::begin() { conn().begin(); }
 void DbxLink::commit() { conn().commit(); }
 void DbxLink::rollback() { conn().rollback(); }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,13 @@ class SqlLink {
   virtual std::string procedureCall(const std::string& name, const std::string& arguments) const = 0;
   // The database server's date and time to the second (OLE date).
   virtual double serverTime() = 0;
+};
+
+// A statement that lost a race with a concurrent update of the same row (deadlock, update
+// conflict); running it again may succeed.
+class LockConflict : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 using SqlLinkPtr = std::unique_ptr<SqlLink>;

@@ -1,5 +1,7 @@
 // coDspCore: login, document numbers, maxima, server time, K/3 accounts, backup records.
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -114,7 +116,18 @@ Variant coDspCore::reserveCodes(int32_t formId, int32_t type, int32_t num) {
     for (const auto& c : text::split(kCounterColumns, ",")) outCols += (outCols.empty() ? "" : ",") + std::string("inserted.") + c;
     sql = set + " output " + outCols + where;
   }
-  RowSet rs = l.query(sql);
+  RowSet rs;
+  for (int attempt = 0;; ++attempt) {
+    try {
+      rs = l.query(sql);
+      break;
+    } catch (const LockConflict&) {
+      // Another caller reserved from the same counter at the same moment: take the next turn.
+      if (l.inTransaction()) l.rollback();
+      if (attempt >= 200) throw;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1 + attempt % 7));
+    }
+  }
   if (l.inTransaction()) l.commit();
   if (rs.rows.empty() || valueOf(rs, 0, "FCurCode").isNull()) return {};
   std::vector<Variant> row;

@@ -61,8 +61,30 @@ bool isLead(uint8_t c) { return c >= 0x81 && c <= 0xFE; }
 
 }  // namespace
 
+namespace {
+
+}  // namespace
+
+static bool isAscii(std::string_view s) {
+  for (char ch : s)
+    if (static_cast<unsigned char>(ch) >= 0x80) return false;
+  return true;
+}
+
 int compareGbkText(std::string_view a, std::string_view b, bool caseInsensitive) {
   ThreadCollation& c = collation();
+  if (isAscii(a) && isAscii(b)) {  // GBK and UTF-8 agree on ASCII: no conversion needed
+    UErrorCode e = U_ZERO_ERROR;
+    UCollationResult r = ucol_strcollUTF8(caseInsensitive ? c.ci : c.cs, a.data(), int32_t(a.size()), b.data(),
+                                          int32_t(b.size()), &e);
+    if (U_SUCCESS(e)) {
+      if (r == UCOL_EQUAL && !caseInsensitive) {
+        int cmp = a.compare(b);
+        return cmp < 0 ? -1 : cmp > 0 ? 1 : 0;
+      }
+      return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+    }
+  }
   int32_t na = c.toUtf16(a, c.a);
   int32_t nb = c.toUtf16(b, c.b);
   UCollationResult r = ucol_strcoll(caseInsensitive ? c.ci : c.cs, c.a.data(), na, c.b.data(), nb);

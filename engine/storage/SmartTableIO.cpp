@@ -309,10 +309,17 @@ void TSmartTableIO::checkUnique(const TFieldBuffers& record, int32_t exceptRecno
     const TSmartIndexDef& ix = header_.indexes[i];
     if (!ix.has(tiPrimary) && !ix.has(tiUnique)) continue;
     int list = int(i) + 1;
-    int first = searchFirstLast(record, list, 0, false, true);
-    int last = searchFirstLast(record, list, 0, false, false);
-    for (int p = first; p <= last; ++p)
-      if (lists_[size_t(list)][size_t(p)].recno != exceptRecno)
+    TSearchResult r = search(record, list, 0, false);
+    if (r.code != 0) continue;
+    // Equal keys sit next to each other: look around the one found.
+    const TOrderList& l = lists_[size_t(list)];
+    bool clash = l[size_t(r.position)].recno != exceptRecno;
+    for (int p = r.position - 1; !clash && p >= 0 && compareKeyOf(record, int(i), l[size_t(p)].position, 0, false) == 0; --p)
+      clash = l[size_t(p)].recno != exceptRecno;
+    for (int p = r.position + 1;
+         !clash && p < int(l.size()) && compareKeyOf(record, int(i), l[size_t(p)].position, 0, false) == 0; ++p)
+      clash = l[size_t(p)].recno != exceptRecno;
+    if (clash)
         throw EDatabaseError(formatMessage(msg::kInvalidUnique, keyText(record, int(i))));
   }
 }

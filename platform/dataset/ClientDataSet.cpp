@@ -32,30 +32,30 @@ void ClientDataSet::setData(const Variant& packet) {
   loadFromPacket(DataPacket::fromVariant(packet));
 }
 
-void ClientDataSet::loadFromPacket(const DataPacket& p) {
+void ClientDataSet::loadFromPacket(DataPacket p) {
   if (p.fields.empty()) throw PacketError("The data packet has no fields");
   auto store = std::make_shared<Store>();
   store->fields = p.fields;
   const size_t nf = p.fields.size();
-  auto normalizedRow = [&](const Row& row) {
+  auto normalizedRow = [&](Row row) {
     if (row.size() != nf) throw PacketError("A row of the data packet has the wrong number of values");
-    Row out;
-    out.reserve(nf);
     for (size_t i = 0; i < nf; ++i)
-      out.push_back(isNormalized(p.fields[i], row[i]) ? row[i] : normalizeValue(p.fields[i], row[i]));
-    return out;
+      if (!isNormalized(p.fields[i], row[i])) row[i] = normalizeValue(p.fields[i], row[i]);
+    return row;
   };
   std::vector<Record*> rowRecords;
   rowRecords.reserve(p.rows.size());
   store->records.reserve(p.rows.size());
-  for (const auto& row : p.rows) rowRecords.push_back(store->add(normalizedRow(row), store->records.size()));
+  store->byId.reserve(p.rows.size());
+  const size_t rowCount = p.rows.size();
+  for (auto& row : p.rows) rowRecords.push_back(store->add(normalizedRow(std::move(row)), store->records.size()));
 
   // The change log: deleted records go back to where they stood, in change order.
   std::vector<std::pair<uint32_t, Record*>> deleted;
-  std::vector<bool> seen(p.rows.size(), false);
+  std::vector<bool> seen(rowCount, false);
   for (const auto& c : p.changes) {
     if (c.status == UpdateStatus::Deleted) {
-      if (c.row > p.rows.size()) throw PacketError("A pending delete refers to a row outside the packet");
+      if (c.row > rowCount) throw PacketError("A pending delete refers to a row outside the packet");
       Record* r = store->add(normalizedRow(c.original), store->records.size());
       Store::Snapshot before{r->values, {}, UpdateStatus::Unmodified, false, {}, 0};
       r->original = r->values;
@@ -65,7 +65,7 @@ void ClientDataSet::loadFromPacket(const DataPacket& p) {
       deleted.emplace_back(c.row, r);
       continue;
     }
-    if (c.row >= p.rows.size() || seen[c.row]) throw PacketError("A pending change refers to a bad row");
+    if (c.row >= rowCount || seen[c.row]) throw PacketError("A pending change refers to a bad row");
     seen[c.row] = true;
     Record* r = rowRecords[c.row];
     if (c.status == UpdateStatus::Modified) {
@@ -86,14 +86,13 @@ void ClientDataSet::loadFromPacket(const DataPacket& p) {
   if (!deleted.empty()) {
     std::vector<std::unique_ptr<Record>> order;
     order.reserve(store->records.size());
-    std::vector<std::unique_ptr<Record>> rowsOwned(p.rows.size());
     std::unordered_map<Record*, std::unique_ptr<Record>*> owner;
     for (auto& up : store->records) owner[up.get()] = &up;
     size_t d = 0;
     std::stable_sort(deleted.begin(), deleted.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    for (size_t i = 0; i <= p.rows.size(); ++i) {
+    for (size_t i = 0; i <= rowCount; ++i) {
       while (d < deleted.size() && deleted[d].first == i) order.push_back(std::move(*owner[deleted[d++].second]));
-      if (i < p.rows.size()) order.push_back(std::move(*owner[rowRecords[i]]));
+      if (i < rowCount) order.push_back(std::move(*owner[rowRecords[i]]));
     }
     store->records = std::move(order);
   }
@@ -588,6 +587,7 @@ void ClientDataSet::edit() {
   buffer_ = r->values;
   bufferAssigned_.assign(fieldDefs_.size(), false);
   bufferModified_ = false;
+  editing_ = r->id;
   state_ = DataSetState::Edit;
 }
 
@@ -601,6 +601,9 @@ void ClientDataSet::post() {
       throw DatabaseError("Field '" + d.name + "' must have a value");
   }
   Store& s = *store_;
+  syncView();
+  // Without an index or a filter the view can follow the change at once instead of being rebuilt.
+  const bool followView = sortKeys_.empty() && !filtered_;
   Record* r = nullptr;
   if (state_ == DataSetState::Insert) {
     size_t at = s.records.size();
@@ -614,8 +617,16 @@ void ClientDataSet::post() {
       s.undo.push_back({r->id, true, {}});
     }
     ++s.version;
+    if (followView) {
+      int at = insertBefore_ != 0 ? viewPosOf(insertBefore_) : -1;
+      if (at < 0) at = static_cast<int>(view_.size());
+      view_.insert(view_.begin() + at, r);
+      viewVersion_ = s.version;
+    }
   } else {
-    r = current();
+    // A clone may have deleted the record meanwhile.
+    r = s.find(editing_);
+    if (!r || r->deleted) throw DatabaseError("Record not found or changed by another user");
     bool newAssignment = false;
     if (r->status == UpdateStatus::Inserted)
       for (size_t i = 0; i < bufferAssigned_.size(); ++i)
@@ -629,6 +640,7 @@ void ClientDataSet::post() {
       }
       r->values = buffer_;
       ++s.version;
+      if (followView) viewVersion_ = s.version;
     }
   }
   state_ = DataSetState::Browse;
@@ -636,8 +648,9 @@ void ClientDataSet::post() {
   bufferAssigned_.clear();
   bufferModified_ = false;
   currentId_ = r->id;
-  viewDirty_ = true;
+  if (!followView) viewDirty_ = true;
   syncView();
+  pos_ = viewPosOf(currentId_) >= 0 ? viewPosOf(currentId_) : pos_;
   eof_ = bof_ = view_.empty();
   if (events_.afterPost) events_.afterPost(*this);
 }
@@ -661,7 +674,11 @@ void ClientDataSet::deleteRecord() {
   if (readOnly_) throw DatabaseError("Cannot modify a read-only dataset");
   Record* r = current();
   if (!r) throw DatabaseError("Cannot perform this operation on an empty dataset");
-  if (events_.beforeDelete) events_.beforeDelete(*this);
+  if (events_.beforeDelete) {
+    events_.beforeDelete(*this);
+    r = current();
+    if (!r) throw DatabaseError("Cannot perform this operation on an empty dataset");
+  }
   Store& s = *store_;
   int pos = pos_;
   if (s.logChanges) {
@@ -671,8 +688,11 @@ void ClientDataSet::deleteRecord() {
     s.erase(r);
   }
   ++s.version;
-  currentId_ = 0;
-  pos_ = pos;
+  // The view loses the record; its order and filter stay true for the others.
+  view_.erase(view_.begin() + pos);
+  viewVersion_ = s.version;
+  pos_ = view_.empty() ? -1 : std::min(pos, static_cast<int>(view_.size()) - 1);
+  currentId_ = pos_ >= 0 ? view_[static_cast<size_t>(pos_)]->id : 0;
   syncView();
   eof_ = view_.empty();
   bof_ = view_.empty();

@@ -66,7 +66,7 @@ class ClientDataSet {
 
   // ---- data in and out ----
   void setData(const com::Variant& packet);  // Empty or Null closes and empties the dataset
-  void loadFromPacket(const DataPacket& packet);  // opens; a packet's pending changes become the change log
+  void loadFromPacket(DataPacket packet);  // opens; a packet's pending changes become the change log
   DataPacket toPacket() const;                    // current rows in physical order, with the change log
   com::Variant data() const { return toPacket().toVariant(); }
   DeltaPacket deltaPacket() const;  // the changes, in the order of each record's first change
@@ -87,7 +87,9 @@ class ClientDataSet {
   bool active() const { return state_ != DataSetState::Inactive; }
   void open();   // reopens the data kept by close(); raises when there is none
   void close();  // the records stay for open() and clones; a pending edit is cancelled
+  void setActive(bool on) { on ? open() : close(); }
   DataSetState state() const { return state_; }
+  void checkBrowseMode();  // posts a pending edit that has assignments, cancels one that has none
   bool readOnly() const { return readOnly_; }
   void setReadOnly(bool on) { readOnly_ = on; }
   bool logChanges() const;
@@ -169,7 +171,6 @@ class ClientDataSet {
 
   void requireActive() const;
   void requireBrowsable();
-  void checkBrowseMode();  // posts a pending edit
   void attach(std::shared_ptr<Store> store);
   void buildFields();
   void syncView() const;
@@ -203,6 +204,7 @@ class ClientDataSet {
   std::vector<bool> bufferAssigned_;
   bool bufferModified_ = false;
   Bookmark insertBefore_ = 0;  // Insert: the record the new one goes before (0 = at the end)
+  Bookmark editing_ = 0;       // Edit: the record being edited
 
   // filter and index
   std::string filterText_;

@@ -1,6 +1,8 @@
 #include "FirebirdConnection.h"
 
 #include <firebird/Interface.h>
+#include <langinfo.h>
+#include <locale.h>
 
 #include <cstring>
 
@@ -67,6 +69,7 @@ fb::IXpbBuilder* makeDpb(fb::ThrowStatusWrapper* st, const ConnectionParams& p, 
   dpb->insertString(st, isc_dpb_user_name, p.user.empty() ? kDefaultUser : p.user.c_str());
   if (!p.password.empty()) dpb->insertString(st, isc_dpb_password, p.password.c_str());
   dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
+  dpb->insertTag(st, isc_dpb_utf8_filename);  // file names are UTF-8 like every other text
   if (create) {
     dpb->insertString(st, isc_dpb_set_db_charset, "UTF8");
     dpb->insertInt(st, isc_dpb_page_size, 16384);
@@ -74,6 +77,25 @@ fb::IXpbBuilder* makeDpb(fb::ThrowStatusWrapper* st, const ConnectionParams& p, 
   }
   return dpb;
 }
+
+// The engine turns a UTF-8 file name into the character set of the calling thread's locale;
+// under the "C" locale of a program that never chose one, that fails for any non-ASCII
+// name. For the attach only, the thread gets a UTF-8 character type.
+class Utf8FileNames {
+ public:
+  Utf8FileNames() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    const char* codeset = nl_langinfo(CODESET);
+    if (utf8 && !(codeset && std::strcmp(codeset, "UTF-8") == 0)) old_ = uselocale(utf8);
+  }
+  ~Utf8FileNames() {
+    if (old_) uselocale(old_);
+  }
+  Utf8FileNames(const Utf8FileNames&) = delete;
+
+ private:
+  locale_t old_ = static_cast<locale_t>(0);
+};
 
 std::string upperName(std::string_view name) {
   std::string n = text::trim(name);
@@ -554,6 +576,7 @@ FirebirdConnection::FirebirdConnection(const ConnectionParams& params) : s_(std:
   fb::IXpbBuilder* dpb = nullptr;
   try {
     dpb = makeDpb(&s_->status, params, false);
+    Utf8FileNames names;
     fb::IProvider* prov = master()->getDispatcher();
     Released<fb::IProvider> holder{prov};
     s_->att = prov->attachDatabase(&s_->status, target.c_str(), dpb->getBufferLength(&s_->status),
@@ -574,6 +597,7 @@ void FirebirdConnection::createDatabase(const ConnectionParams& params) {
   fb::IXpbBuilder* dpb = nullptr;
   try {
     dpb = makeDpb(&st, params, true);
+    Utf8FileNames names;
     fb::IProvider* prov = master()->getDispatcher();
     Released<fb::IProvider> holder{prov};
     fb::IAttachment* att = prov->createDatabase(&st, target.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));

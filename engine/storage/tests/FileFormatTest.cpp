@@ -329,3 +329,40 @@ TEST(DatabaseFile, FieldsTheBuffersLackStayZeroOrKeepTheirBytes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A codec whose decoding never gives back what was encoded.
+class ForgetfulCodec : public TCompressAlgo {
+ public:
+  const char* className() const override { return "ForgetfulCodec"; }
+  void encodeStream(ByteView src, Bytes& dst) override { dst.insert(dst.end(), src.begin(), src.end()); }
+  void decodeStream(ByteView src, Bytes& dst) override {
+    dst.insert(dst.end(), src.begin(), src.end());
+    dst.push_back('!');
+  }
+};
+
+TEST(DatabaseFile, BlobVerificationGivesUpAfterThreeRounds) {
+  registerStandardAlgorithms(true);
+  compressionRegistry().add<ForgetfulCodec>("Forgetful");
+  CreateOptions opt;
+  opt.compression = "Forgetful";
+  opt.verifyBlobs = true;
+  std::string path = makeFile(testDir("verify"), "table T\n field K integer\n field M memo\n", opt);
+  OpenTable t(path, "T");
+  try {
+    t.append({{"K", "1"}, {"M", "value"}});
+    ADD_FAILURE() << "verification passed";
+  } catch (const EDatabaseError& e) {
+    EXPECT_STREQ(e.what(), "Blob value could not be written correctly");
+  }
+  EXPECT_EQ(t.table->recordCount(), 0);
+  t.table->release();
+  t.table.reset();
+  OpenTable again(path, "T");
+  EXPECT_EQ(again.table->recordCount(), 0);  // no ghost record
+  EXPECT_TRUE(again.table->list(0).empty());
+}
+
+}  // namespace
