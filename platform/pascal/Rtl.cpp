@@ -24,6 +24,11 @@ const std::vector<std::pair<LibraryP, bool>>& standardLibraries() {
     v.emplace_back(make("Windows", addWindowsConstants), true);
     v.emplace_back(make("Variants", addVariantRoutines), true);
     v.emplace_back(make("Classes", addClassesUnit), true);
+    LibraryP db = make("DB", addDbUnit);
+    v.emplace_back(db, true);
+    auto dbClient = std::make_shared<Library>("DBClient");
+    addDbClientUnit(*dbClient, *db);
+    v.emplace_back(dbClient, true);
     v.emplace_back(make("Math", addMathRoutines), false);
     v.emplace_back(make("DateUtils", addDateRoutines), false);
     v.emplace_back(make("ComObj", addComObjRoutines), false);

@@ -25,18 +25,28 @@ bool isNumericType(SType st) {
 
 TypeP TypeDesc::variant() { return of(SType::Variant); }
 
+namespace {
+TypeP simple(SType st, const char* name, bool dynamic = false) {
+  auto t = std::make_shared<TypeDesc>();
+  t->st = st;
+  t->name = name;
+  t->dynamic = dynamic;
+  return t;
+}
+}  // namespace
+
 TypeP TypeDesc::of(SType st) {
   static const TypeP table[] = {
-      std::make_shared<TypeDesc>(TypeDesc{SType::Variant, "Variant"}),
-      std::make_shared<TypeDesc>(TypeDesc{SType::Integer, "Integer"}),
-      std::make_shared<TypeDesc>(TypeDesc{SType::Int64, "Int64"}),
-      std::make_shared<TypeDesc>(TypeDesc{SType::Float, "Double"}),
-      std::make_shared<TypeDesc>(TypeDesc{SType::Currency, "Currency"}),
-      std::make_shared<TypeDesc>(TypeDesc{SType::String, "string"}),
-      std::make_shared<TypeDesc>(TypeDesc{SType::Boolean, "Boolean"}),
-      std::make_shared<TypeDesc>(TypeDesc{SType::Date, "TDateTime"}),
-      std::make_shared<TypeDesc>(TypeDesc{SType::Object, "TObject"}),
-      std::make_shared<TypeDesc>(TypeDesc{SType::Array, "array", nullptr, true}),
+      simple(SType::Variant, "Variant"),
+      simple(SType::Integer, "Integer"),
+      simple(SType::Int64, "Int64"),
+      simple(SType::Float, "Double"),
+      simple(SType::Currency, "Currency"),
+      simple(SType::String, "string"),
+      simple(SType::Boolean, "Boolean"),
+      simple(SType::Date, "TDateTime"),
+      simple(SType::Object, "TObject"),
+      simple(SType::Array, "array", true),
   };
   return table[static_cast<int>(st)];
 }

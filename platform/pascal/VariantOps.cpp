@@ -214,6 +214,9 @@ Variant binaryOp(BinOp op, const Variant& a, const Variant& b) {
         int64_t r = op == BinOp::Add ? x + y : op == BinOp::Sub ? x - y : x * y;
         return intResult(r, false);
       }
+      if ((a.kind() == VarKind::Int64 || a.kind() == VarKind::Int32) &&
+          (b.kind() == VarKind::Int64 || b.kind() == VarKind::Int32))
+        return integerArith(op, a, b);
       return arith(op, a, b);
     case BinOp::Divide:
     case BinOp::IntDiv:
