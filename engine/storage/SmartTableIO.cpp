@@ -304,12 +304,19 @@ std::string TSmartTableIO::keyText(const TFieldBuffers& record, int index) {
 }
 
 void TSmartTableIO::checkUnique(const TFieldBuffers& record, int32_t exceptRecno) {
+  std::vector<TSearchResult> unused;
+  checkUnique(record, exceptRecno, unused);
+}
+
+void TSmartTableIO::checkUnique(const TFieldBuffers& record, int32_t exceptRecno, std::vector<TSearchResult>& results) {
   if (record.count() != header_.fields.size()) generalError();
+  results.assign(header_.indexes.size(), TSearchResult{0, kNotSearched});
   for (size_t i = 0; i < header_.indexes.size(); ++i) {
     const TSmartIndexDef& ix = header_.indexes[i];
     if (!ix.has(tiPrimary) && !ix.has(tiUnique)) continue;
     int list = int(i) + 1;
     TSearchResult r = search(record, list, 0, false);
+    results[i] = r;
     if (r.code != 0) continue;
     // Equal keys sit next to each other: look around the one found.
     const TOrderList& l = lists_[size_t(list)];
@@ -456,9 +463,12 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
   TSmartDBFileIO::LockGuard g(db_);
   refresh();
   if (record.count() != header_.fields.size()) generalError();
-  checkUnique(record);
+  TFieldBuffers key = keyOf(record, nullptr);
+  std::vector<TSearchResult> searched;
+  checkUnique(key, -1, searched);
 
   int32_t lastAuto = header_.lastAutoInc;
+  bool autoIncFilled = false;
   if (autoIncField_ >= 0) {
     TFieldBufferItem& a = record.item(size_t(autoIncField_));
     if (!a.active) a.data.assign(4, 0), a.active = true;
@@ -466,6 +476,7 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
     if (v == 0) {
       v = lastAuto + 1;
       putI32(a.data.data(), v);
+      autoIncFilled = true;
     }
     lastAuto = std::max(lastAuto, v);
   }
@@ -519,7 +530,15 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
   std::vector<std::vector<int32_t>> newIndexBlocks = indexBlocks_;
   TableHeader newHeader = header_;
   for (size_t i = 0; i < header_.indexes.size(); ++i) {
-    insertAt[i] = insertPosition(int(i), record);
+    // The unique check already searched this index with the same key unless the key
+    // holds the AutoInc number given just now.
+    const auto& fields = header_.indexes[i].fields;
+    bool keyChanged = autoIncFilled && std::find(fields.begin(), fields.end(), autoIncField_) != fields.end();
+    const TSearchResult& r = searched[i];
+    if (r.code != kNotSearched && !keyChanged)
+      insertAt[i] = r.code == -2 ? 0 : r.code < 0 ? r.position : r.position + 1;
+    else
+      insertAt[i] = insertPosition(int(i), keyOf(record, nullptr));
     if (insertAt[i] > 0) preds[i] = lists_[i + 1][size_t(insertAt[i] - 1)].recno;
     if (newBlock) {
       int64_t at = db_.size();
@@ -580,6 +599,28 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
   return k;
 }
 
+// The key values a record will have on disk: fields the buffers lack are zero on append and
+// keep their stored values on update, as does an AutoInc value of 0 on update.
+TFieldBuffers TSmartTableIO::keyOf(const TFieldBuffers& record, const Bytes* stored) {
+  TFieldBuffers key = record;
+  for (size_t i = 0; i < header_.fields.size(); ++i) {
+    const TSmartFieldDef& def = header_.fields[i];
+    TFieldBufferItem& item = key.item(i);
+    bool keepStored = !item.active || (stored && def.dataType == FieldType::AutoInc && item.data.size() == 4 &&
+                                       getI32(item.data.data()) == 0);
+    if (!keepStored) continue;
+    if (def.isBlob()) {
+      item.blob = std::make_shared<TOptimBlobStream>();
+      if (stored) item.blob->setData(blobValue(def, stored->data() + def.offset));
+    } else if (stored) {
+      item.data.assign(stored->begin() + def.offset, stored->begin() + def.offset + def.slotSize);
+    } else {
+      item.data.assign(size_t(def.slotSize), 0);
+    }
+  }
+  return key;
+}
+
 void TSmartTableIO::relink(int index, int32_t recno, int newPos) {
   TSmartIndexDef& ix = header_.indexes[size_t(index)];
   const int32_t count = header_.recordCount;
@@ -619,7 +660,10 @@ void TSmartTableIO::update(int32_t recno, TFieldBuffers& record) {
   refresh();
   requireLive(recno);
   if (record.count() != header_.fields.size()) generalError();
-  checkUnique(record, recno);
+  const int32_t storedPos = items_[size_t(recno)].position;
+  Bytes stored = readStored(storedPos);
+  TFieldBuffers key = keyOf(record, &stored);
+  checkUnique(key, recno);
 
   const int32_t dataPos = items_[size_t(recno)].position;
   Bytes rec(static_cast<size_t>(recordSize_));
@@ -643,7 +687,7 @@ void TSmartTableIO::update(int32_t recno, TFieldBuffers& record) {
     if (oldPos < 0) continue;
     TRecordPair pair = l[size_t(oldPos)];
     l.erase(l.begin() + oldPos);
-    int newPos = insertPosition(int(i), record);
+    int newPos = insertPosition(int(i), key);
     l.insert(l.begin() + newPos, pair);
     if (newPos != oldPos) {
       relink(int(i), recno, newPos);

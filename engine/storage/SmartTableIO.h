@@ -79,6 +79,9 @@ class TSmartTableIO {
   int insertPosition(int index, const TFieldBuffers& key);
   // "Invalid unique field value '%s'" on a clash with a record other than `exceptRecno`.
   void checkUnique(const TFieldBuffers& record, int32_t exceptRecno = -1);
+  // The same, also giving the search result of each unique index (others: code kNotSearched).
+  void checkUnique(const TFieldBuffers& record, int32_t exceptRecno, std::vector<TSearchResult>& results);
+  static constexpr int kNotSearched = 2;
 
   // Returns the new record number; AutoInc values given as 0 are filled into `record`.
   int32_t append(TFieldBuffers& record);
@@ -113,6 +116,7 @@ class TSmartTableIO {
   int compareKeyOf(const TFieldBuffers& key, int index, int32_t position, int fieldCount, bool partial);
   int compareRecords(int index, const Bytes& a, const Bytes& b);
   std::string keyText(const TFieldBuffers& record, int index);
+  TFieldBuffers keyOf(const TFieldBuffers& record, const Bytes* stored);
 
   void fillRecord(TFieldBuffers& record, uint8_t* rec, int64_t dataPos, Bytes& tail, bool update, int64_t& fileEnd);
   Bytes encodeBlob(const TSmartFieldDef& def, const Bytes& value);
