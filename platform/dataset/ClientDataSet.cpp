@@ -605,6 +605,7 @@ void ClientDataSet::post() {
   // Without an index or a filter the view can follow the change at once instead of being rebuilt.
   const bool followView = sortKeys_.empty() && !filtered_;
   Record* r = nullptr;
+  int newPos = pos_;
   if (state_ == DataSetState::Insert) {
     size_t at = s.records.size();
     if (insertBefore_ != 0)
@@ -622,6 +623,7 @@ void ClientDataSet::post() {
       if (at < 0) at = static_cast<int>(view_.size());
       view_.insert(view_.begin() + at, r);
       viewVersion_ = s.version;
+      newPos = at;
     }
   } else {
     // A clone may have deleted the record meanwhile.
@@ -648,9 +650,12 @@ void ClientDataSet::post() {
   bufferAssigned_.clear();
   bufferModified_ = false;
   currentId_ = r->id;
-  if (!followView) viewDirty_ = true;
-  syncView();
-  pos_ = viewPosOf(currentId_) >= 0 ? viewPosOf(currentId_) : pos_;
+  if (followView) {
+    pos_ = newPos;
+  } else {
+    viewDirty_ = true;
+    syncView();
+  }
   eof_ = bof_ = view_.empty();
   if (events_.afterPost) events_.afterPost(*this);
 }
