@@ -9,7 +9,7 @@ namespace fis::dataset {
 
 using com::Variant;
 
-const FieldDef& Field::def() const { return ds_->fieldDefs_[static_cast<size_t>(index_)]; }
+const FieldDef& Field::def() const { return ds_->defs()[static_cast<size_t>(index_)]; }
 
 Variant Field::value() const { return ds_->currentValue(index_); }
 

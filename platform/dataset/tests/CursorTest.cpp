@@ -314,3 +314,17 @@ TEST(CursorTest, EventsFire) {
   EXPECT_EQ(ds.fieldByName("FName").asString(), "default");
   EXPECT_EQ(seen, (std::vector<std::string>{"open", "new"}));
 }
+
+TEST(CursorTest, FieldsStayValidAcrossLoadsAndEditedDefinitions) {
+  ClientDataSet ds;
+  fis::dataset::testing::loadAccounts(ds);
+  Field& name = ds.fieldByName("FName");
+  ds.fieldDefs().push_back({.name = "FExtra", .type = FieldType::Integer});  // no effect while open
+  EXPECT_EQ(ds.fieldCount(), 3);
+  EXPECT_EQ(ds.findField("FExtra"), nullptr);
+  ds.close();
+  ds.open();
+  ds.loadFromPacket(fis::dataset::testing::accountPacket());
+  EXPECT_EQ(&ds.fieldByName("FName"), &name);
+  EXPECT_EQ(name.asString(), "cash");
+}
