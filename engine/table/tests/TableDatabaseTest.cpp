@@ -230,5 +230,78 @@ TEST(TableDatabase, AutoFlushFlushesWrittenData) {
   EXPECT_FALSE(db.db.fileIO().isFlushed());
 }
 
+TEST(TableDatabase, MemoryMediumDatabase) {
+  registerStandardAlgorithms(true);
+  auto stream = std::make_shared<TMemoryDBStream>(buildDatabaseImage(parseSchemaText(kSchema), {}));
+  std::string name = MemoryStreamRegistry::instance().add(stream);
+  {
+    TSmartDatabase d;
+    d.setDatabaseName("Mem");
+    d.setFileName(name);
+    d.setMediumType(mtMemory);
+    d.setKeepConnection(true);
+    d.open();
+    TSmartTable t;
+    t.setDatabaseName("Mem");
+    t.setTableName("Items");
+    t.open();
+    addRow(t, {{"FCode", "in memory"}});
+    EXPECT_EQ(column(t, "FCode"), std::vector<std::string>{"in memory"});
+  }
+  TSmartDatabase bad;
+  bad.setDatabaseName("BadMem");
+  bad.setFileName(":zz");
+  bad.setMediumType(mtMemory);
+  EXPECT_EQ(errorOf([&] { bad.open(); }), "Invalid database name ':zz'");
+  MemoryStreamRegistry::instance().remove(name);
+}
+
+// Counts read from the file are checked: more tables or fields than the format allows give
+// "General error", never a read past the data.
+TEST(TableDatabase, MalformedCountsGiveGeneralError) {
+  auto dir = tableTestDir("Malformed");
+  struct Case {
+    const char* what;
+    long offset;  // from the start of the file; the table header starts at 2285
+    int32_t value;
+    bool atOpen;  // the database open fails, else the table open
+  };
+  const Case cases[] = {
+      {"table count", 1765, 129, true},
+      {"negative table count", 1765, -1, true},
+      {"field count", 2285 + 77, 97, false},
+      {"zero fields", 2285 + 77, 0, false},
+      {"index count", 2285 + 4209, 9, false},
+      {"record count", 2285 + 69, -3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = makeDatabase(dir, kSchema, {}, std::string(c.what) + ".dat");
+    {
+      FILE* f = fopen(path.c_str(), "r+b");
+      ASSERT_NE(f, nullptr);
+      fseek(f, c.offset, SEEK_SET);
+      uint8_t le[4] = {uint8_t(c.value), uint8_t(c.value >> 8), uint8_t(c.value >> 16), uint8_t(c.value >> 24)};
+      fwrite(le, 1, 4, f);
+      fclose(f);
+    }
+    TSmartDatabase d;
+    d.setDatabaseName(std::string("M") + c.what);
+    d.setFileName(path);
+    d.setKeepConnection(true);
+    std::string openError = errorOf([&] { d.open(); });
+    if (c.atOpen) {
+      EXPECT_EQ(openError, tablemsg::kGeneralError);
+      continue;
+    }
+    ASSERT_EQ(openError, "");
+    TSmartTable t;
+    t.setDatabaseName(d.databaseName());
+    t.setTableName("Items");
+    EXPECT_EQ(errorOf([&] { t.open(); }), tablemsg::kGeneralError);
+    EXPECT_FALSE(t.active());
+  }
+}
+
 }  // namespace
 }  // namespace fis::engine::test
