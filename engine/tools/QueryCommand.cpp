@@ -3,6 +3,7 @@
 
 #include "Command.h"
 #include "crypto/AlgorithmRegistry.h"
+#include "crypto/EngineError.h"
 #include "filter/GbkText.h"
 #include "table/SmartDatabase.h"
 #include "table/SmartTable.h"
