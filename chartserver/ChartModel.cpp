@@ -5,7 +5,6 @@
 #include <map>
 
 #include "Dispatch.h"
-#include "Gbk.h"
 #include "Strings.h"
 
 namespace fis::pellow {
@@ -82,11 +81,19 @@ std::string textAt(const PacketRows& r, int row, int f) { return readField(r, ro
 int32_t intAt(const PacketRows& r, int row, int f) { return readField(r, row, f, [&] { return r.integer(row, f); }); }
 double numberAt(const PacketRows& r, int row, int f) { return readField(r, row, f, [&] { return r.number(row, f); }); }
 
-// A text stored into a string field of `width` bytes of the system code page.
+// A text stored into a string field of `width` bytes of the system code page, where an ASCII
+// character takes one byte and every other character two; no character is split.
 std::string cutToWidth(const std::string& s, size_t width) {
-  std::string gbk = text::utf8ToGbk(s, text::OnInvalid::Replace);
-  if (gbk.size() <= width) return text::gbkToUtf8(gbk, text::OnInvalid::Replace);
-  return text::gbkToUtf8(gbk.substr(0, text::gbkCutLength(gbk, width)), text::OnInvalid::Replace);
+  size_t used = 0, i = 0;
+  while (i < s.size()) {
+    const unsigned char lead = static_cast<unsigned char>(s[i]);
+    const size_t bytes = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    const size_t cost = lead < 0x80 ? 1 : 2;
+    if (used + cost > width) break;
+    used += cost;
+    i += bytes;
+  }
+  return s.substr(0, std::min(i, s.size()));
 }
 
 void applyLegend(const PacketRows& rows, const Columns& c, int row, LegendState& legend) {

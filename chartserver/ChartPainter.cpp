@@ -268,15 +268,23 @@ class Painter {
     if (categories == 0) return;
 
     const double cw = static_cast<double>(plot.width()) / static_cast<double>(categories);
-    for (size_t c = 0; c < categories; ++c) {  // category labels from the first series that has the point
+    // Category labels from the first series that has the point; a label that would run into
+    // the one before it is left out.
+    int lastRight = plot.left() - 1000;
+    for (size_t c = 0; c < categories; ++c) {
+      const double centre = plot.left() + (c + 0.5) * cw;
+      if (centre - 2 <= lastRight) continue;
       QString label;
       for (const auto& s : spec_->series)
         if (c < s.points.size()) {
           label = qs(s.points[c].label);
           break;
         }
-      QRect r(static_cast<int>(plot.left() + c * cw), plot.bottom() + 3, static_cast<int>(cw), lineHeight());
-      p_.drawText(r, Qt::AlignHCenter | Qt::AlignTop, fm_->elidedText(label, Qt::ElideRight, r.width()));
+      const int w = std::min(fm_->horizontalAdvance(label), plot.width());
+      const int left = static_cast<int>(centre - w / 2.0);
+      if (left <= lastRight + 3) continue;
+      p_.drawText(QRect(left, plot.bottom() + 3, w + 1, lineHeight()), Qt::AlignLeft | Qt::AlignTop, label);
+      lastRight = left + w;
     }
 
     std::vector<size_t> barIndex;  // series index of each bar series, in order

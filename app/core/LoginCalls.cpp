@@ -7,7 +7,7 @@
 
 #include "DataClient.h"
 #include "TextRoutines.h"
-#include "TokenCipher.h"
+#include "DBToken.h"
 #include "UserInfo.h"
 #include "AppTexts.h"
 
@@ -38,9 +38,7 @@ void MakeDBToken(int index) {
   VariantList args{Variant(""), Variant(static_cast<int32_t>(-1))};
   // Errors here are not handled: the caller sees them as they are.
   const double day = s.DataObj->invoke("GetSrvTime", args).toDouble();
-  char plain[32];
-  std::snprintf(plain, sizeof plain, "%.0f", std::floor(day) + index);
-  UserInfo.DBToken = EncipherText(plain, tokenKey(), 0, 5);
+  UserInfo.DBToken = dsp::makeDBToken(static_cast<long long>(std::floor(day)), index, dsp::tokenKey());
 }
 
 Variant GetDBConfig() {

@@ -16,6 +16,7 @@
 #include "FiscanaApplication.h"
 #include "FrmLogin.h"
 #include "MessageService.h"
+#include "StoredUserPass.h"
 #include "TitleFile.h"
 #include "UserInfo.h"
 #include "com/ServerObjects.h"
@@ -100,6 +101,10 @@ int runProgram(int argc, char** argv) {
                                             : QDir(QString::fromStdString(opt.configFolder)).absolutePath().toStdString();
   QDir().mkpath(QString::fromStdString(s.ConfigFolder));
   setTitleLoader([](const std::string& path) { return readTitleFile(path); });
+  setPasswordStorer([](const std::string& password) {
+    const auto today = static_cast<int32_t>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    return schema::StoredUserPass::make(password, today);
+  });
 
   int rc = 0;
   {

@@ -1,42 +1,40 @@
 #include "TitleFile.h"
 
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+#include <filesystem>
 
-#include "DataPacket.h"
-#include "text/IniFile.h"
+#include "ClientDataSet.h"
 
 namespace fis::app {
 
 std::vector<TitleRow> readTitleFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  const com::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const dataset::DataPacket p = dataset::DataPacket::decode(bytes);
-  const int fl = p.fieldIndex("FLangID"), ft = p.fieldIndex("FTitle"), fi = p.fieldIndex("FLogoImg");
-  if (fl < 0 || ft < 0) throw std::runtime_error("TitleInfo.Dat: FLangID or FTitle missing");
+  if (!std::filesystem::exists(path)) return {};
+  dataset::ClientDataSet cds;
+  cds.loadFromFile(path);
+  dataset::Field& lang = cds.fieldByName("FLangID");
+  dataset::Field& title = cds.fieldByName("FTitle");
+  dataset::Field* logo = cds.findField("FLogoImg");
   std::vector<TitleRow> rows;
-  for (const auto& r : p.rows) {
+  for (cds.first(); !cds.eof(); cds.next()) {
     TitleRow t;
-    t.langId = r[static_cast<size_t>(fl)].isEmptyOrNull() ? 0 : r[static_cast<size_t>(fl)].toInt32();
-    t.title = r[static_cast<size_t>(ft)].toStringOr();
-    if (fi >= 0 && r[static_cast<size_t>(fi)].kind() == com::VarKind::Bytes) t.logo = r[static_cast<size_t>(fi)].asBytes();
+    t.langId = lang.asInteger();
+    t.title = title.asString();
+    if (logo && !logo->isNull()) t.logo = logo->asBytes();
     rows.push_back(std::move(t));
   }
   return rows;
 }
 
 void writeTitleFile(const std::string& path, const std::vector<TitleRow>& rows) {
-  dataset::DataPacket p;
-  p.fields = {{.name = "FLangID", .type = dataset::FieldType::Integer},
-              {.name = "FTitle", .type = dataset::FieldType::String, .size = 100},
-              {.name = "FLogoImg", .type = dataset::FieldType::Blob}};
+  dataset::ClientDataSet cds;
+  cds.fieldDefs() = {{.name = "FLangID", .type = dataset::FieldType::Integer},
+                     {.name = "FTitle", .type = dataset::FieldType::String, .size = 100},
+                     {.name = "FLogoImg", .type = dataset::FieldType::Blob}};
+  cds.createDataSet();
   for (const auto& t : rows)
-    p.rows.push_back({com::Variant(static_cast<int32_t>(t.langId)), com::Variant(t.title),
+    cds.appendRecord({com::Variant(static_cast<int32_t>(t.langId)), com::Variant(t.title),
                       t.logo.empty() ? com::Variant::null() : com::Variant(t.logo)});
-  const com::Bytes b = p.encode();
-  text::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+  cds.mergeChangeLog();
+  cds.saveToFile(path);
 }
 
 }  // namespace fis::app

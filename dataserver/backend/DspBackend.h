@@ -33,8 +33,8 @@ class BackInfoStore {
   virtual std::vector<BackInfoRow> rows(int32_t dbType) = 0;  // "FDBType=<n>", table order
   virtual com::Variant packet(int32_t dbType) = 0;            // the filtered rows as a data packet
   virtual void append(const BackInfoRow& row) = 0;
-  virtual void remove(int32_t interId) = 0;                   // the first match only
-  virtual void countRestore(int32_t interId) = 0;             // FRestoreNum + 1 of the first match
+  virtual void remove(int32_t dbType, int32_t interId) = 0;        // the first match only
+  virtual void countRestore(int32_t dbType, int32_t interId) = 0;  // FRestoreNum + 1 of the first match
 };
 
 class DspBackend {
@@ -51,9 +51,11 @@ class DspBackend {
   // Applies a delta packet on `link` (inside the caller's transaction). The first record that
   // cannot be applied raises, with the record's error.
   virtual void applyDelta(SqlLink& link, const com::Variant& delta, const DeltaTarget& target) = 0;
-  // The stored-password form and its reading.
+  // The stored-password form: making one, telling it from a clear-text password, checking a
+  // typed password against it, and its day of writing (OLE day number).
   virtual std::string storedUserPass(const std::string& clear, double day) = 0;
-  virtual std::optional<std::string> storedPassword(const std::string& stored) = 0;  // none: not a stored value
+  virtual bool isStoredForm(const std::string& stored) = 0;
+  virtual bool storedMatches(const std::string& stored, const std::string& typed) = 0;
   virtual double storedPassDay(const std::string& stored) = 0;
 };
 

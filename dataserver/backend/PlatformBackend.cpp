@@ -10,10 +10,6 @@
 
 namespace fis::dsp {
 
-namespace {
-[[noreturn]] void missing(const char* what) { throw std::runtime_error(std::string("not built yet: ") + what); }
-}  // namespace
-
 SqlLinkPtr PlatformBackend::newLink() { return std::make_unique<DbxLink>(); }
 
 com::Variant PlatformBackend::dataPacket(const RowSet& rows) {
@@ -44,11 +40,6 @@ void PlatformBackend::applyDelta(SqlLink& link, const com::Variant& v, const Del
   }
 }
 
-std::vector<AccountSetRec> PlatformBackend::activeAccountSets(const std::string&) { missing("catalogue"); }
-std::unique_ptr<BackInfoStore> PlatformBackend::openBackInfo(const std::string&) { missing("catalogue"); }
-std::string PlatformBackend::storedUserPass(const std::string&, double) { missing("stored password"); }
-std::optional<std::string> PlatformBackend::storedPassword(const std::string&) { missing("stored password"); }
-double PlatformBackend::storedPassDay(const std::string&) { missing("stored password"); }
 
 std::unique_ptr<DspBackend> makePlatformBackend() { return std::make_unique<PlatformBackend>(); }
 

@@ -14,7 +14,8 @@ class PlatformBackend : public DspBackend {
   com::Variant dataPacket(const RowSet& rows) override;
   void applyDelta(SqlLink& link, const com::Variant& delta, const DeltaTarget& target) override;
   std::string storedUserPass(const std::string& clear, double day) override;
-  std::optional<std::string> storedPassword(const std::string& stored) override;
+  bool isStoredForm(const std::string& stored) override;
+  bool storedMatches(const std::string& stored, const std::string& typed) override;
   double storedPassDay(const std::string& stored) override;
 };
 

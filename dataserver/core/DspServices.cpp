@@ -68,24 +68,23 @@ Variant coDspCore::UserLogin(VariantList& a) {
 
   DspBackend& be = dspBackend();
   std::string stored = valueOf(rs, 0, "FUserPass").toStringOr("");
-  std::optional<std::string> storedClear = be.storedPassword(stored);
   bool ok = false;
-  if (!storedClear) {
+  if (!be.isStoredForm(stored)) {
     // Not in the stored form: the value is the password in clear text, rewritten at once.
+    // A typed stored value is never taken for the password it stands for.
     if (typed == stored) {
       std::string newForm = be.storedUserPass(typed, oleToday());
       inWork([&] { main().execute(kRewritePass, {Variant(newForm), Variant(code)}); });
       out.atMut(5) = newForm;
       ok = true;
     }
-  } else if (typed == *storedClear) {
-    ok = true;
+  } else {
+    ok = be.storedMatches(stored, typed);
   }
   if (!ok) {
     std::string newPass = valueOf(rs, 0, "FNewPass").toStringOr("");
-    std::optional<std::string> second = be.storedPassword(newPass);
-    if (!second || typed != *second) raise(DspCode::BadPassword);
-    if (oleNow() > be.storedPassDay(newPass)) raise(DspCode::BadPassword);
+    if (!be.isStoredForm(newPass) || !be.storedMatches(newPass, typed)) raise(DspCode::BadPassword);
+    if (oleNow() > be.storedPassDay(newPass)) raise(DspCode::BadPassword);  // valid until its day begins
   }
   out.atMut(0) = 1;
   a[2] = out;
@@ -273,10 +272,10 @@ Variant coDspCore::GetDBBackInfo(VariantList& a) {
         return true;
       }
       case 4:
-        store->remove(in.toInt32());
+        store->remove(dbType, in.toInt32());
         return true;
       case 5:
-        store->countRestore(in.toInt32());
+        store->countRestore(dbType, in.toInt32());
         return true;
       case 6: {
         if (!main_ || !mainSpec_) return false;

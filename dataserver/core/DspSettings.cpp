@@ -11,7 +11,6 @@ struct Setting {
   std::string DspSettings::*field;
 };
 constexpr Setting kSettings[] = {
-    {"FISCANA_CATALOGUE_PASSWORD", "", &DspSettings::cataloguePassword},
     {"FISCANA_FB_PASSWORD", "masterkey", &DspSettings::firebirdPassword},
     {"FISCANA_FB_FALLBACK_PASSWORD", "masterke", &DspSettings::firebirdFallback},
     {"FISCANA_K3_FOLDER", "/var/lib/fiscana/k3", &DspSettings::k3SystemFolder},

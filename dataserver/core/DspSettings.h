@@ -7,7 +7,6 @@
 namespace fis::dsp {
 
 struct DspSettings {
-  std::string cataloguePassword;   // FISCANA_CATALOGUE_PASSWORD
   std::string firebirdPassword;    // FISCANA_FB_PASSWORD: the Firebird administrator's password
   std::string firebirdFallback;    // FISCANA_FB_FALLBACK_PASSWORD: tried when the first fails
   std::string k3SystemFolder;      // FISCANA_K3_FOLDER: stands in for the Windows system folder

@@ -66,7 +66,8 @@ class FakeBackend : public DspBackend {
   com::Variant dataPacket(const RowSet& rs) override { return com::Variant(static_cast<int32_t>(rs.rows.size())); }
   void applyDelta(SqlLink&, const com::Variant&, const DeltaTarget&) override {}
   std::string storedUserPass(const std::string& c, double) override { return c; }
-  std::optional<std::string> storedPassword(const std::string&) override { return std::nullopt; }
+  bool isStoredForm(const std::string&) override { return false; }
+  bool storedMatches(const std::string&, const std::string&) override { return false; }
   double storedPassDay(const std::string&) override { return 0; }
 
  private:

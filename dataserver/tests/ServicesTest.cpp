@@ -110,3 +110,27 @@ TEST_F(Services, ServerDateWithoutADatabase) {
     EXPECT_DOUBLE_EQ(d.toDate().days, oleToday());
   }
 }
+
+namespace {
+// The K/3 account-control file is looked for below this folder (set before the settings are read).
+const bool kK3FolderSet = [] {
+  const char* tmp = std::getenv("FISCANA_TEST_TMP");
+  static std::string dir = std::string(tmp ? tmp : "/tmp") + "/dsp_k3_system";
+  std::filesystem::create_directories(dir);
+  setenv("FISCANA_K3_FOLDER", dir.c_str(), 1);
+  return true;
+}();
+}  // namespace
+
+TEST_F(Services, MissingK3FileAndKillWithoutToken) {
+  ASSERT_TRUE(kK3FolderSet);
+  auto o = object();
+  try {
+    o->call("GetK3Info", {Variant(token(0))});
+    FAIL();
+  } catch (const fis::com::OleError& e) {
+    EXPECT_EQ(e.code(), -1002);
+    EXPECT_STREQ(e.what(), "无法获取K3账套信息.");
+  }
+  EXPECT_TRUE(o->call("KillCurProcess", {Variant("")}).isEmpty());  // an empty token starts nothing
+}

@@ -145,10 +145,15 @@ bool TSmartDBFileIO::checkPassword(const std::string& password) {
   return true;
 }
 
+void TSmartDBFileIO::requireKey() const {
+  if (!keySet_) throw EDatabaseError(msg::kAccessDenied);
+}
+
 Bytes TSmartDBFileIO::encodeStream(ByteView src, bool compress, bool encrypt) {
   std::lock_guard<std::mutex> g(encodeMutex_);
   compress = compress && header_.compressed;
   encrypt = encrypt && header_.encrypted;
+  if (encrypt) requireKey();
   Bytes mid, out;
   if (compress) compress_.encodeStream(src, mid);
   ByteView next = compress ? ByteView(mid) : src;
@@ -161,6 +166,7 @@ Bytes TSmartDBFileIO::decodeStream(ByteView src, bool decompress, bool decrypt) 
   std::lock_guard<std::mutex> g(encodeMutex_);
   decompress = decompress && header_.compressed;
   decrypt = decrypt && header_.encrypted;
+  if (decrypt) requireKey();
   Bytes mid, out;
   if (decrypt) encrypt_.decodeStream(src, mid);
   ByteView next = decrypt ? ByteView(mid) : src;
@@ -171,12 +177,14 @@ Bytes TSmartDBFileIO::decodeStream(ByteView src, bool decompress, bool decrypt) 
 
 void TSmartDBFileIO::encryptBuffer(uint8_t* buf, size_t n) {
   if (!header_.encrypted) return;
+  requireKey();
   std::lock_guard<std::mutex> g(encodeMutex_);
   encrypt_.encodeBuffer(buf, buf, n);
 }
 
 void TSmartDBFileIO::decryptBuffer(uint8_t* buf, size_t n) {
   if (!header_.encrypted) return;
+  requireKey();
   std::lock_guard<std::mutex> g(encodeMutex_);
   encrypt_.decodeBuffer(buf, buf, n);
 }

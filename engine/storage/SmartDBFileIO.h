@@ -93,6 +93,7 @@ class TSmartDBFileIO {
 
  private:
   void readAndCheckSignature(TSmartDBStream& s);
+  void requireKey() const;  // "Access denied" until the password was accepted
 
   std::string fileName_;
   OpenOptions options_;

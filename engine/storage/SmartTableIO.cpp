@@ -498,7 +498,7 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
       if (!def.isBlob() || !record.item(i).active) continue;
       const uint8_t* s = rec.data() + def.offset;
       Bytes enc(size_t(getI32(s + 4)));
-      std::memcpy(enc.data(), tail.data() + (getI32(s) - dataPos - recordSize_), enc.size());
+      if (!enc.empty()) std::memcpy(enc.data(), tail.data() + (getI32(s) - dataPos - recordSize_), enc.size());
       writeBlob(def, record.item(i).blob ? record.item(i).blob->data() : Bytes(), enc, getI32(s));
     }
   }

@@ -587,6 +587,7 @@ void ClientDataSet::edit() {
   buffer_ = r->values;
   bufferAssigned_.assign(fieldDefs_.size(), false);
   bufferModified_ = false;
+  editing_ = r->id;
   state_ = DataSetState::Edit;
 }
 
@@ -623,7 +624,9 @@ void ClientDataSet::post() {
       viewVersion_ = s.version;
     }
   } else {
-    r = current();
+    // A clone may have deleted the record meanwhile.
+    r = s.find(editing_);
+    if (!r || r->deleted) throw DatabaseError("Record not found or changed by another user");
     bool newAssignment = false;
     if (r->status == UpdateStatus::Inserted)
       for (size_t i = 0; i < bufferAssigned_.size(); ++i)

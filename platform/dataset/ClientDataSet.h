@@ -204,6 +204,7 @@ class ClientDataSet {
   std::vector<bool> bufferAssigned_;
   bool bufferModified_ = false;
   Bookmark insertBefore_ = 0;  // Insert: the record the new one goes before (0 = at the end)
+  Bookmark editing_ = 0;       // Edit: the record being edited
 
   // filter and index
   std::string filterText_;

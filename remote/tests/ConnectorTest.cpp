@@ -232,3 +232,22 @@ TEST(RemoteServer, UnknownMethodsAndBadCountsAreAnswered) {
     EXPECT_EQ(decodeReply(*payload).hresult, k.code) << k.method;
   }
 }
+
+TEST(RemoteConnector, EmptyHostMeansLoopbackOnTheGivenPort) {
+  std::unique_ptr<FakeServer> srv;
+  try {
+    srv = std::make_unique<FakeServer>(211);
+  } catch (const SocketError& e) {
+    GTEST_SKIP() << "port 211 cannot be bound here: " << e.what();
+  }
+  CntCore c;
+  c.call("SetRemote", {Variant(0), Variant(211), Variant(1), Variant("")});
+  EXPECT_TRUE(c.connected());
+  EXPECT_TRUE(c.call("GetDBConfig", {Variant("")}).isArray());
+  // SrvCon 0 uses the same socket transport.
+  CntCore d;
+  d.call("SetRemote", {Variant(1), Variant(211), Variant(0), Variant("localhost")});
+  EXPECT_TRUE(d.connected());
+  d.call("DesRemote", {Variant("id"), Variant(0)});
+  EXPECT_FALSE(d.connected());
+}

@@ -5,7 +5,7 @@
 #include "FakeData.h"
 #include "MessageService.h"
 #include "SilentAbort.h"
-#include "TokenCipher.h"
+#include "DBToken.h"
 #include "UserInfo.h"
 #include "XorScramble.h"
 #include "com/ServerObjects.h"
@@ -158,7 +158,7 @@ TEST_F(ClientTest, MinusThreeOhOneMakesANewTokenForTheSameAccountSet) {
   messages->answers = {kNobody};
   GetDataBySQL("select 1", -1);
   EXPECT_NE(UserInfo.DBToken, "old-token");
-  EXPECT_EQ(DecipherText(UserInfo.DBToken, tokenKey()), "46001");
+  EXPECT_EQ(dsp::decipherText(UserInfo.DBToken, dsp::tokenKey()), "46001");
 }
 
 TEST_F(ClientTest, EnglishPromptByLanguage) {
@@ -252,7 +252,7 @@ TEST_F(ClientTest, MissingServerFileShowsItsNameAndAborts) {
 TEST_F(ClientTest, MakeDBTokenEnciphersServerDayPlusIndex) {
   queueObject(progid::kLocalData, makeDemoDataObj());
   MakeDBToken(2);
-  EXPECT_EQ(DecipherText(UserInfo.DBToken, tokenKey()), "46002");
+  EXPECT_EQ(dsp::decipherText(UserInfo.DBToken, dsp::tokenKey()), "46002");
   auto* d = dynamic_cast<FakeDataObj*>(session().DataObj.get());
   ASSERT_TRUE(d);
   ASSERT_EQ(d->calls.size(), 1u);
@@ -435,26 +435,6 @@ TEST(XorScrambleTest, RoundTripAndNoNulBytes) {
   }
   // An odd last byte stays as it is.
   EXPECT_EQ(XorScramble("abc").back(), 'c');
-}
-
-TEST(TokenCipherTest, RoundTripWithNoiseAndKeyChecks) {
-  const std::string key = "Qm7Kx2Vd9TzR4pLs";
-  int seed = 1;
-  RandomFn rnd = [&](int k) { return (seed = seed * 1103515245 + 12345) >= 0 ? (seed >> 8) % k : (-(seed >> 8)) % k; };
-  for (const char* plain : {"46000", "46005", "0", ""}) {
-    SCOPED_TRACE(plain);
-    const std::string c = EncipherText(plain, key, 0, 5, rnd);
-    EXPECT_EQ(DecipherText(c, key), plain);
-    // 1 to 5 noise characters first, 0 to 4 after each of the 2 x n cipher characters.
-    const size_t n = std::string(plain).size() * 2;
-    EXPECT_GE(c.size(), n + 1);
-    EXPECT_LE(c.size(), n + 5 + 4 * n);
-    EXPECT_EQ(DecipherText(c + "!!--", key), plain);  // characters outside the key are noise
-  }
-  EXPECT_EQ(EncipherText("1", "short", 0, 5, rnd), "");
-  EXPECT_EQ(EncipherText("1", "AAbcdefghijklmnop", 0, 5, rnd), "");  // repeated character
-  EXPECT_EQ(EncipherText("1", "abcdefghijklmno*", 0, 5, rnd), "");   // not in the alphabet
-  EXPECT_EQ(DecipherText("Q", key), std::string(1, '\x01'));          // odd count
 }
 
 }  // namespace

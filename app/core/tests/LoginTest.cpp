@@ -14,7 +14,7 @@
 #include "LoginDialogs.h"
 #include "ModalValue.h"
 #include "TitleFile.h"
-#include "TokenCipher.h"
+#include "DBToken.h"
 #include "UserInfo.h"
 #include "XorScramble.h"
 #include "text/IniFile.h"
@@ -112,7 +112,7 @@ TEST_F(LoginTest, SuccessfulLoginFillsTheSessionAndWritesTheSettingsBack) {
   EXPECT_EQ(login.result(), QDialog::Accepted);
   EXPECT_TRUE(messages->shown.empty());
   EXPECT_EQ(UserInfo.AcctSetIndex, 1);
-  EXPECT_EQ(DecipherText(UserInfo.DBToken, tokenKey()), "46001");
+  EXPECT_EQ(dsp::decipherText(UserInfo.DBToken, dsp::tokenKey()), "46001");
   EXPECT_EQ(UserInfo.IsFireBird, 0);
   EXPECT_EQ(UserInfo.AcctServer, "srv");
   EXPECT_EQ(UserInfo.AcctDataEntry, "acct2");

@@ -240,6 +240,20 @@ TEST(DatabaseFile, PasswordCheck) {
   EXPECT_FALSE(db.checkPassword("wrong"));
   EXPECT_FALSE(db.checkPassword("Right"));
   EXPECT_FALSE(db.passwordAccepted());
+  {
+    // Without an accepted password nothing encrypted is read or written.
+    TSmartTableIO t(db, "T");
+    t.load();
+    TFieldBuffers b = t.newBuffers();
+    try {
+      t.append(b);
+      ADD_FAILURE() << "appended without a key";
+    } catch (const EDatabaseError& e) {
+      EXPECT_STREQ(e.what(), "Access denied");
+    }
+    EXPECT_EQ(t.recordCount(), 0);
+    t.release();
+  }
   EXPECT_TRUE(db.checkPassword("right"));
   EXPECT_TRUE(db.passwordAccepted());
   EXPECT_EQ(db.engineHeader().checkText, "NQg1NMMb7IwYtv5sCMztf8Ve+aM=");

@@ -274,9 +274,20 @@ TEST(CursorTest, ClonesShareRecordsAndKeepTheirOwnCursor) {
   EXPECT_EQ(ids(ds), (std::vector<int>{4, 1, 3, 2}));
   ds.mergeChangeLog();
   EXPECT_EQ(clone.changeCount(), 0);
+  // An edit whose record a clone deleted meanwhile cannot be posted.
+  ds.first();
+  ds.edit();
+  ds.fieldByName("FName").setAsString("lost");
+  clone.first();
+  ASSERT_EQ(clone.fieldByName("FID").asInteger(), ds.fieldByName("FID").asInteger());
+  clone.deleteRecord();
+  EXPECT_THROW(ds.post(), DatabaseError);
+  ds.cancel();
+  EXPECT_EQ(ds.changeCount(), 1);
   // Loading new data detaches a cursor from its clones.
   ds.loadFromPacket(fis::dataset::testing::accountPacket());
-  EXPECT_EQ(clone.recordCount(), 4);
+  EXPECT_EQ(clone.recordCount(), 3);
+  EXPECT_EQ(ds.recordCount(), 3);
 }
 
 TEST(CursorTest, EventsFire) {
