@@ -206,8 +206,9 @@ class LaunchPad : public QWidget {
     }
   }
 
-  void relayout(double s) {
+  void relayout(double s, int bottomHeight) {
     s_ = s;
+    bottom_ = bottomHeight;
     const int spacing = static_cast<int>(std::floor(20 * s - 18)) + 20;
     int analysisY = 0;
     for (size_t i = 0; i < labels_.size(); ++i) {
@@ -219,7 +220,7 @@ class LaunchPad : public QWidget {
       labels_[i]->adjustSize();
       labels_[i]->move(static_cast<int>(l.x * s), y);
     }
-    const int tile = std::max(40, static_cast<int>(48 * s));
+    const int tile = 48;  // stands 60 (55) pixels above its label at any scale
     for (size_t i = 0; i < pictures_.size(); ++i) {
       const PadPicture& p = padPictures()[i];
       pictures_[i]->setPixmap(tilePixmap(p, style(), tile));
@@ -237,6 +238,14 @@ class LaunchPad : public QWidget {
     bg.setColorAt(0, QColor(0xF7, 0xFA, 0xFF));
     bg.setColorAt(1, QColor(0xC9, 0xDB, 0xF2));
     g.fillRect(rect(), bg);
+    // The bottom panel: a band with the product's name.
+    const QRect band(0, height() - bottom_, width(), bottom_);
+    QLinearGradient bb(0, band.top(), 0, band.bottom());
+    bb.setColorAt(0, QColor(0x3A, 0x6F, 0xB7));
+    bb.setColorAt(1, QColor(0x1F, 0x4E, 0x8C));
+    g.fillRect(band, bb);
+    g.setPen(Qt::white);
+    g.drawText(band.adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignRight, QString::fromUtf8(texts::kMainCaption));
     g.setRenderHint(QPainter::Antialiasing);
     QPen pen(QColor(0x5B, 0x86, 0xC5), std::max(1.0, 2 * s_));
     g.setPen(pen);
@@ -295,6 +304,7 @@ class LaunchPad : public QWidget {
   std::vector<QLabel*> labels_;
   std::vector<QLabel*> pictures_;
   double s_ = 1;
+  int bottom_ = 30;
 };
 
 // ---- main window ----------------------------------------------------------------------
@@ -361,13 +371,20 @@ void TFstart::setAnalysisGroupsExpanded(bool on) {
 void TFstart::RecomputeLayout() {
   const StartLayout l = computeStartLayout(width());
   groups_->setFixedWidth(l.leftPanelWidth);
-  pad_->relayout(l.scale);
+  pad_->relayout(l.scale, l.bottomPanelHeight);
+}
+
+void TFstart::maximise() {
+  showMaximized();
+  // Without a window manager (a bare X server) the request has no effect: take the work area.
+  const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (sc && width() < sc->availableGeometry().width() * 9 / 10) setGeometry(sc->availableGeometry());
 }
 
 void TFstart::firstActivation() {
   if (!firstPending_) return;
   firstPending_ = false;
-  showMaximized();
+  maximise();
   if (width() > 900) setAnalysisGroupsExpanded(true);
   RecomputeLayout();
   setVisible(true);
@@ -379,7 +396,7 @@ void TFstart::maximiseCommand() {
   hide();
   const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
   if (sc && sc->geometry().width() > 900) setAnalysisGroupsExpanded(true);
-  showMaximized();
+  maximise();
   RecomputeLayout();
 }
 

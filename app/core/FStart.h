@@ -56,6 +56,7 @@ class TFstart : public QMainWindow {
 
  private:
   void setAnalysisGroupsExpanded(bool on);
+  void maximise();
   GroupBar* groups_;
   LaunchPad* pad_;
   QLabel* marquee_;

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "FileDialogs.h"
 #include "MessageService.h"
 #include "ModalValue.h"
 #include "SilentAbort.h"
@@ -24,17 +25,6 @@ constexpr const char* kImportFilter =
     "All support|*.ico;*.bmp;*.jpg;*.jpeg|Bitmaps (*.bmp)|*.bmp|JPEG Image File (*.jpg;*.jpeg)|*.jpg;*.jpeg|Icons (*.ico)|*.ico";
 constexpr const char* kAllFiles = "Files (*.*)|*.*";
 
-// "Name|*.a;*.b|Name2|*.c" as a Qt filter "Name (*.a *.b);;Name2 (*.c)".
-QString qtFilter(const QString& f) {
-  const QStringList parts = f.split('|');
-  QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString pats = parts[i + 1];
-    pats.replace(';', ' ');
-    out << parts[i] + " (" + pats + ")";
-  }
-  return out.join(";;");
-}
 }  // namespace
 
 com::Variant BlobStream::invoke(std::string_view method, com::VariantList& args) {
@@ -93,7 +83,7 @@ TFrmPhoto::TFrmPhoto(QWidget* parent) : TFrmDown(parent) {
   connect(imp, &QToolButton::clicked, this, [this] {
     guarded([this] {
       const QString f = filter_.isEmpty() ? QString(kImportFilter) : filter_;
-      const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), qtFilter(f));
+      const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), QString::fromStdString(qtFileFilter(f.toStdString())));
       if (!path.isEmpty()) importFile(path);
     });
   });
@@ -104,7 +94,7 @@ TFrmPhoto::TFrmPhoto(QWidget* parent) : TFrmDown(parent) {
         return;
       }
       const QString f = raw_ ? (filter_.isEmpty() ? QString(kAllFiles) : filter_) : hint_;
-      const QString path = QFileDialog::getSaveFileName(this, QString(), QString(), qtFilter(f));
+      const QString path = QFileDialog::getSaveFileName(this, QString(), QString(), QString::fromStdString(qtFileFilter(f.toStdString())));
       if (!path.isEmpty()) exportTo(path.contains('.') ? path : path + "." + ext_);
     });
   });

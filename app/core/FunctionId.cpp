@@ -78,3 +78,15 @@ void SetModeValue(const BuiltinWindow& w) {
 }
 
 }  // namespace fis::app
+
+namespace fis::app {
+FrameKind FrameKindOf(int code) {
+  if (code == 10) return FrameKind::Query;
+  if (code == 20) return FrameKind::Detail;
+  if (code >= 100 && code <= 299) return FrameKind::Grid;
+  if (code >= 300 && code <= 399) return FrameKind::Pivot;
+  if (code >= 400 && code <= 499) return FrameKind::Chart;
+  if (code == 500) return FrameKind::Tree;
+  return FrameKind::None;
+}
+}  // namespace fis::app

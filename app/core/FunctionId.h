@@ -38,3 +38,10 @@ extern int CalculationKind;
 void SetModeValue(const BuiltinWindow& w);
 
 }  // namespace fis::app
+
+namespace fis::app {
+// The frame kinds of the metadata forms by type code: 10 query, 20 detail, 100-299 grid,
+// 300-399 pivot, 400-499 chart, 500 tree; any other code makes no frame.
+enum class FrameKind { None, Query, Detail, Grid, Pivot, Chart, Tree };
+FrameKind FrameKindOf(int code);
+}  // namespace fis::app

@@ -113,6 +113,7 @@ class TSmartTableIO {
   int compareKeyOf(const TFieldBuffers& key, int index, int32_t position, int fieldCount, bool partial);
   int compareRecords(int index, const Bytes& a, const Bytes& b);
   std::string keyText(const TFieldBuffers& record, int index);
+  TFieldBuffers keyOf(const TFieldBuffers& record, const Bytes* stored);
 
   void fillRecord(TFieldBuffers& record, uint8_t* rec, int64_t dataPos, Bytes& tail, bool update, int64_t& fileEnd);
   Bytes encodeBlob(const TSmartFieldDef& def, const Bytes& value);

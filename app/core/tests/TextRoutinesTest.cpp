@@ -130,3 +130,32 @@ TEST(AccountSetEntryTest, CodeCutOrPaddedToEightCharacters) {
 
 }  // namespace
 }  // namespace fis::app
+
+#include "FileDialogs.h"
+#include "FunctionId.h"
+
+namespace fis::app {
+namespace {
+
+TEST(FileDialogTest, FiltersAndNames) {
+  EXPECT_EQ(qtFileFilter("Excel (*.xls)|*.xls"), "Excel (*.xls)");
+  EXPECT_EQ(qtFileFilter("All support|*.ico;*.bmp|Bitmaps (*.bmp)|*.bmp"), "All support (*.ico *.bmp);;Bitmaps (*.bmp)");
+  EXPECT_EQ(filterExtension("Excel (*.xls)|*.xls"), ".xls");
+  EXPECT_EQ(filterExtension("Files (*.*)|*.*"), "");
+  EXPECT_EQ(filterExtension(""), "");
+  EXPECT_EQ(DefaultExportName("2024/5/6"), "Rep_2024_5_6");
+  EXPECT_EQ(DefaultExportName("06.05.24"), "Rep_06.05.24");
+}
+
+TEST(FrameKindTest, ByTypeCode) {
+  struct {
+    int code;
+    FrameKind kind;
+  } cases[] = {{10, FrameKind::Query}, {20, FrameKind::Detail}, {100, FrameKind::Grid}, {299, FrameKind::Grid},
+               {300, FrameKind::Pivot}, {431, FrameKind::Chart}, {500, FrameKind::Tree}, {501, FrameKind::None},
+               {0, FrameKind::None}, {99, FrameKind::None}};
+  for (const auto& c : cases) EXPECT_EQ(FrameKindOf(c.code), c.kind) << c.code;
+}
+
+}  // namespace
+}  // namespace fis::app

@@ -112,3 +112,36 @@ TEST(IndexOrder, ListsAreResortedWhenTheStoredChainDisagrees) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IndexOrder, UpdateKeysFromStoredValuesWhereTheBuffersHaveNone) {
+  std::string path = makeFile(testDir("storedkeys"), R"(
+table T
+  field ID autoinc
+  field S string 8
+  field N integer
+  index pk ID primary
+  index n N unique
+)");
+  OpenTable t(path, "T");
+  for (int v : {10, 20, 30}) t.append({{"S", "x"}, {"N", std::to_string(v)}});
+  // AutoInc 0 on update keeps the stored number, so record 1 stays in the middle.
+  TFieldBuffers b = t.table->newBuffers();
+  t.table->read(1, b);
+  t.set(b, "ID", "0");
+  t.set(b, "S", "changed");
+  t.table->update(1, b);
+  EXPECT_EQ(t.value(1, "ID"), "2");
+  EXPECT_EQ(column(t, 1, "ID"), (std::vector<std::string>{"1", "2", "3"}));
+  // A key field the buffers lack keeps its stored value: no move, no clash with itself.
+  t.table->read(2, b);
+  b.item(2).active = false;
+  putI32(b.item(2).data.data(), 10);  // ignored: not active
+  t.set(b, "S", "y");
+  EXPECT_NO_THROW(t.table->update(2, b));
+  EXPECT_EQ(column(t, 2, "N"), (std::vector<std::string>{"10", "20", "30"}));
+  EXPECT_EQ(t.value(2, "N"), "30");
+}
+
+}  // namespace
