@@ -71,6 +71,8 @@ TEST_F(AccountSet, HoldsTheTablesAndViews) {
   EXPECT_EQ(file_, fs::absolute(folder_ + "/demo.FDB").string());
   EXPECT_EQ(relations(false), kTables);
   EXPECT_EQ(relations(true), kViews);
+  // Filled without forced writes for speed, then switched on for the users.
+  EXPECT_EQ(conn_->scalar("select mon$forced_writes from mon$database").toInt32(), 1);
 }
 
 TEST_F(AccountSet, AdminCanLogInWithTheGivenPasswordOnly) {
