@@ -210,7 +210,7 @@ TEST(AccountSetTool, CreatesASetThatIsqlListsAndRefusesBadCalls) {
       {"schema oracle", 2},
   };
   for (const Case& c : cases) {
-    const int rc = std::system((tool + " " + c.args + " > /dev/null 2>&1").c_str());
+    const int rc = std::system((tool + " " + c.args + " < /dev/null > /dev/null 2>&1").c_str());
     EXPECT_EQ(WEXITSTATUS(rc), c.exitCode) << c.args;
   }
   const int rc = std::system(("echo 'from stdin' | " + tool + " create '" + folder + "' piped --admin-password-stdin > /dev/null").c_str());
