@@ -101,7 +101,7 @@ void ClientDataSet::loadFromPacket(DataPacket p) {
 }
 
 DataPacket ClientDataSet::toPacket() const {
-  requireActive();
+  requireData();
   DataPacket p;
   p.fields = store_->fields;
   std::unordered_map<const Record*, uint32_t> rowOf;
@@ -134,8 +134,12 @@ DataPacket ClientDataSet::toPacket() const {
   return p;
 }
 
+Variant ClientDataSet::data() const { return store_ ? toPacket().toVariant() : Variant::null(); }
+
+Variant ClientDataSet::delta() const { return store_ ? deltaPacket().toVariant() : Variant::null(); }
+
 DeltaPacket ClientDataSet::deltaPacket() const {
-  requireActive();
+  requireData();
   DeltaPacket d;
   d.fields = store_->fields;
   std::vector<const Record*> changed;
@@ -277,6 +281,10 @@ void ClientDataSet::setLogChanges(bool on) {
 
 void ClientDataSet::requireActive() const {
   if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
+}
+
+void ClientDataSet::requireData() const {
+  if (!store_) throw DatabaseError("Cannot perform this operation on a closed dataset");
 }
 
 void ClientDataSet::requireBrowsable() {
@@ -726,7 +734,7 @@ UpdateStatus ClientDataSet::updateStatus() const {
 // ---------------------------------------------------------------- change log
 
 int ClientDataSet::changeCount() const {
-  if (!active()) return 0;
+  if (!store_) return 0;
   int n = 0;
   for (const auto& r : store_->records)
     if (Store::netStatus(*r) != UpdateStatus::Unmodified) ++n;
