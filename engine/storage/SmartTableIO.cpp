@@ -304,12 +304,19 @@ std::string TSmartTableIO::keyText(const TFieldBuffers& record, int index) {
 }
 
 void TSmartTableIO::checkUnique(const TFieldBuffers& record, int32_t exceptRecno) {
+  std::vector<TSearchResult> unused;
+  checkUnique(record, exceptRecno, unused);
+}
+
+void TSmartTableIO::checkUnique(const TFieldBuffers& record, int32_t exceptRecno, std::vector<TSearchResult>& results) {
   if (record.count() != header_.fields.size()) generalError();
+  results.assign(header_.indexes.size(), TSearchResult{0, kNotSearched});
   for (size_t i = 0; i < header_.indexes.size(); ++i) {
     const TSmartIndexDef& ix = header_.indexes[i];
     if (!ix.has(tiPrimary) && !ix.has(tiUnique)) continue;
     int list = int(i) + 1;
     TSearchResult r = search(record, list, 0, false);
+    results[i] = r;
     if (r.code != 0) continue;
     // Equal keys sit next to each other: look around the one found.
     const TOrderList& l = lists_[size_t(list)];
@@ -457,9 +464,11 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
   refresh();
   if (record.count() != header_.fields.size()) generalError();
   TFieldBuffers key = keyOf(record, nullptr);
-  checkUnique(key);
+  std::vector<TSearchResult> searched;
+  checkUnique(key, -1, searched);
 
   int32_t lastAuto = header_.lastAutoInc;
+  bool autoIncFilled = false;
   if (autoIncField_ >= 0) {
     TFieldBufferItem& a = record.item(size_t(autoIncField_));
     if (!a.active) a.data.assign(4, 0), a.active = true;
@@ -467,6 +476,7 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
     if (v == 0) {
       v = lastAuto + 1;
       putI32(a.data.data(), v);
+      autoIncFilled = true;
     }
     lastAuto = std::max(lastAuto, v);
   }
@@ -520,7 +530,15 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
   std::vector<std::vector<int32_t>> newIndexBlocks = indexBlocks_;
   TableHeader newHeader = header_;
   for (size_t i = 0; i < header_.indexes.size(); ++i) {
-    insertAt[i] = insertPosition(int(i), keyOf(record, nullptr));
+    // The unique check already searched this index with the same key unless the key
+    // holds the AutoInc number given just now.
+    const auto& fields = header_.indexes[i].fields;
+    bool keyChanged = autoIncFilled && std::find(fields.begin(), fields.end(), autoIncField_) != fields.end();
+    const TSearchResult& r = searched[i];
+    if (r.code != kNotSearched && !keyChanged)
+      insertAt[i] = r.code == -2 ? 0 : r.code < 0 ? r.position : r.position + 1;
+    else
+      insertAt[i] = insertPosition(int(i), keyOf(record, nullptr));
     if (insertAt[i] > 0) preds[i] = lists_[i + 1][size_t(insertAt[i] - 1)].recno;
     if (newBlock) {
       int64_t at = db_.size();

@@ -79,6 +79,9 @@ class TSmartTableIO {
   int insertPosition(int index, const TFieldBuffers& key);
   // "Invalid unique field value '%s'" on a clash with a record other than `exceptRecno`.
   void checkUnique(const TFieldBuffers& record, int32_t exceptRecno = -1);
+  // The same, also giving the search result of each unique index (others: code kNotSearched).
+  void checkUnique(const TFieldBuffers& record, int32_t exceptRecno, std::vector<TSearchResult>& results);
+  static constexpr int kNotSearched = 2;
 
   // Returns the new record number; AutoInc values given as 0 are filled into `record`.
   int32_t append(TFieldBuffers& record);

@@ -155,3 +155,38 @@ TEST(FileLockAcrossProcesses, KilledWriterLeavesNoGhostRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FileLock, RetryPolicy) {
+  std::string path = makeFile(testDir("policy"), kSchema);
+  TSmartDBFileStream holder(path, true), waiter(path, true);
+  ASSERT_TRUE(tryLockByte(holder.fd(), lockbytes::kOperationByte, true));
+  EXPECT_FALSE(tryLockByte(waiter.fd(), lockbytes::kOperationByte, true));  // one process, two opens
+  struct C {
+    LockPolicy policy;
+    bool timesOut;
+  } cases[] = {{{2, 10}, true}, {{-5, 10}, false}, {{0, 10}, false}, {{3, -1}, true}};
+  for (const C& c : cases) {
+    std::thread release;
+    if (!c.timesOut)
+      release = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        unlockByte(holder.fd(), lockbytes::kOperationByte);
+      });
+    auto start = std::chrono::steady_clock::now();
+    if (c.timesOut) {
+      EXPECT_THROW(lockByteWaiting(waiter.fd(), lockbytes::kOperationByte, true, c.policy), EDatabaseError);
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    } else {
+      // 0 (and a negative count, read as 0) retries without limit: it waits for the release.
+      EXPECT_NO_THROW(lockByteWaiting(waiter.fd(), lockbytes::kOperationByte, true, c.policy));
+      EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+      release.join();
+      unlockByte(waiter.fd(), lockbytes::kOperationByte);
+      ASSERT_TRUE(tryLockByte(holder.fd(), lockbytes::kOperationByte, true));
+    }
+  }
+}
+
+}  // namespace
