@@ -60,7 +60,12 @@ TEST_F(scripthost_core, HostFunctions) {
       {"Params := wdGoToBookmark;", Variant(-1)},
       {"Params := InTransaction;", Variant(false)},
       {"Params := Copy(GetComPath, Length(GetComPath), 1);", Variant("/")},
-      {"Sleep(1); Params := TbcParser.Create.ClassName;", Variant("TbcParser")},
+      {"var p: Variant; begin Sleep(1); p := TbcParser.Create; p.Expression := '2*X+1'; p.X := 3; "
+       "Params := p.Value; end.", Variant(7)},
+      {"var p: Variant; begin p := TbcParser.Create; p.Expression := '1+'; "
+       "try p.Parse; except on E: EbcParserError do Params := E.Message; end; end.",
+       Variant("Syntax error in expression 1+")},
+      {"Params := MAX_NAME_LEN;", Variant(255)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
