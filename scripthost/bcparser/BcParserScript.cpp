@@ -2,6 +2,9 @@
 
 #include "BcParser.h"
 #include "Exceptions.h"
+#include "Runtime.h"
+
+#include <mutex>
 
 namespace fis::script {
 
@@ -18,13 +21,16 @@ class ScriptBcParser : public pascal::ScriptObject {
   TbcParser parser;
 };
 
+// The script class of the parser's errors, set when the library is made.
+const pascal::ClassInfo* gParserErrorClass = nullptr;
+
 // Runs a parser operation; its errors reach the script as EbcParserError or a math error.
 template <class F>
 Variant guarded(F&& f) {
   try {
     return f();
   } catch (const EbcParserError& e) {
-    throw ScriptException("EbcParserError", e.what());
+    throw pascal::ScriptRaise{pascal::makeException(gParserErrorClass, e.what()), {}};
   } catch (const EbcMathError& e) {
     throw ScriptException("EMathError", e.what());
   }
@@ -38,7 +44,11 @@ std::string name(const Variant& v) { return v.toString(); }
 pascal::LibraryP makeBcParserLibrary() {
   auto lib = std::make_shared<pascal::Library>("bcParser");
   lib->addConstant("MAX_NAME_LEN", Variant(MAX_NAME_LEN));
-  lib->addClass("EbcParserError", pascal::exceptionClass("Exception"));
+  static std::once_flag once;
+  static pascal::ClassInfoP errorClass;
+  std::call_once(once, [] { errorClass = std::make_shared<pascal::ClassInfo>("EbcParserError", pascal::exceptionBaseClass()); });
+  gParserErrorClass = errorClass.get();
+  lib->addClass(errorClass);
   pascal::ClassInfo& node = lib->addClass("TNode");
   (void)node;  // nodes belong to a parser's tree; scripts see the class name only
 
