@@ -69,6 +69,10 @@ class TDataProcessMgr {
  public:
   virtual ~TDataProcessMgr() = default;
   bool selected() const { return algo_ != nullptr; }
+  void reset() {
+    algo_.reset();
+    cls_.reset();
+  }
   Algo* algorithm() const { return algo_.get(); }
   // Finds the name (missing: the "module not found" message) and makes an object of the
   // registered class unless one of that class is already held.

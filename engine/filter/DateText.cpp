@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace fis::engine {
+namespace fis::engine::dates {
 namespace {
 
 using namespace std::chrono;
@@ -154,4 +154,4 @@ std::optional<double> readDateTimeText(std::string_view s) {
   return static_cast<double>(*d) * kMsPerDay + t;
 }
 
-}  // namespace fis::engine
+}  // namespace fis::engine::dates

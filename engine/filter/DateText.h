@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace fis::engine {
+namespace fis::engine::dates {
 
 inline constexpr int64_t kMsPerDay = 86400000;
 inline constexpr int32_t kZeroDateDay = 693594;  // 30 December 1899
@@ -31,4 +31,4 @@ std::optional<int32_t> readTimeText(std::string_view s);
 // A date optionally followed by blanks and a time; milliseconds on the date-and-time scale.
 std::optional<double> readDateTimeText(std::string_view s);
 
-}  // namespace fis::engine
+}  // namespace fis::engine::dates

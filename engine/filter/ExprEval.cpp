@@ -131,7 +131,7 @@ FilterValue TExprParserBase::evalArithmetic(const TExprNode& n, const FilterValu
     switch (a.type()) {
       case FieldType::Date: return FilterValue::ofInt(FieldType::Date, wrapAdd(a.asInt(), truncInt(b)));
       case FieldType::Time: return FilterValue::ofInt(FieldType::Time, wrapAdd(a.asInt(), truncInt(b)));
-      default: return FilterValue::ofFloat(FieldType::DateTime, a.moment() + b.numeric() * kMsPerDay);
+      default: return FilterValue::ofFloat(FieldType::DateTime, a.moment() + b.numeric() * dates::kMsPerDay);
     }
   }
   // Subtraction with a temporal operand works on the stored forms: day numbers for two dates,
@@ -143,7 +143,7 @@ FilterValue TExprParserBase::evalArithmetic(const TExprNode& n, const FilterValu
   }
   if (cb == ValueClass::Numeric) {
     double days = b.numeric();
-    double unit = a.type() == FieldType::Time ? 1.0 : static_cast<double>(kMsPerDay);
+    double unit = a.type() == FieldType::Time ? 1.0 : static_cast<double>(dates::kMsPerDay);
     return FilterValue::ofFloat(FieldType::Float, a.moment() - days * unit);
   }
   return FilterValue::ofFloat(FieldType::Float, a.moment() - b.moment());

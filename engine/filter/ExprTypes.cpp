@@ -37,19 +37,19 @@ bool convertStringConstant(TExprNode* node, FieldType to) {
   std::string_view s = node->value.text();
   switch (to) {
     case FieldType::Date: {
-      auto d = readDateText(s);
+      auto d = dates::readDateText(s);
       if (!d) return false;
       node->value = FilterValue::ofInt(FieldType::Date, *d);
       break;
     }
     case FieldType::Time: {
-      auto t = readTimeText(s);
+      auto t = dates::readTimeText(s);
       if (!t) return false;
       node->value = FilterValue::ofInt(FieldType::Time, *t);
       break;
     }
     case FieldType::DateTime: {
-      auto m = readDateTimeText(s);
+      auto m = dates::readDateTimeText(s);
       if (!m) return false;
       node->value = FilterValue::ofFloat(FieldType::DateTime, *m);
       break;

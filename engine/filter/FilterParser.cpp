@@ -48,12 +48,12 @@ bool isIntegerConstant(const TExprNode* n) {
 // The day number and milliseconds of a date or date-and-time value.
 int64_t dayOf(const FilterValue& v) {
   if (v.type() == FieldType::Date) return v.asInt();
-  return static_cast<int64_t>(std::floor(v.moment() / kMsPerDay));
+  return static_cast<int64_t>(std::floor(v.moment() / dates::kMsPerDay));
 }
 int64_t msOf(const FilterValue& v) {
   if (v.type() == FieldType::Time) return v.asInt();
   double m = v.moment();
-  return static_cast<int64_t>(m - std::floor(m / kMsPerDay) * kMsPerDay);
+  return static_cast<int64_t>(m - std::floor(m / dates::kMsPerDay) * dates::kMsPerDay);
 }
 
 std::string substring(std::string_view s, int64_t start, int64_t length) {
@@ -91,7 +91,7 @@ void TFilterParser::typeFunction(TExprNode* call) const {
       if (!args.empty()) mismatch();
       // The moment of parsing, kept until the filter is parsed again.
       call->value = FilterValue::ofFloat(
-          FieldType::DateTime, static_cast<double>(todayDayNumber()) * kMsPerDay + nowTimeMs());
+          FieldType::DateTime, static_cast<double>(dates::todayDayNumber()) * dates::kMsPerDay + dates::nowTimeMs());
       call->dataType = FieldType::DateTime;
       return;
     case ArgKind::Text:
@@ -130,9 +130,9 @@ FilterValue TFilterParser::evaluateFunction(const TExprNode& call,
     case ExprFunc::TrimRight: return text(std::string(gbk::trimBlanks(args[0].text(), false, true)));
     case ExprFunc::Substring:
       return text(substring(args[0].text(), args[1].asInt(), args[2].asInt()));
-    case ExprFunc::Year: return number(calendarOf(static_cast<int32_t>(dayOf(args[0]))).year);
-    case ExprFunc::Month: return number(calendarOf(static_cast<int32_t>(dayOf(args[0]))).month);
-    case ExprFunc::Day: return number(calendarOf(static_cast<int32_t>(dayOf(args[0]))).day);
+    case ExprFunc::Year: return number(dates::calendarOf(static_cast<int32_t>(dayOf(args[0]))).year);
+    case ExprFunc::Month: return number(dates::calendarOf(static_cast<int32_t>(dayOf(args[0]))).month);
+    case ExprFunc::Day: return number(dates::calendarOf(static_cast<int32_t>(dayOf(args[0]))).day);
     case ExprFunc::Hour: return number(msOf(args[0]) / 3600000);
     case ExprFunc::Minute: return number(msOf(args[0]) / 60000 % 60);
     case ExprFunc::Second: return number(msOf(args[0]) / 1000 % 60);

@@ -11,7 +11,7 @@
 namespace fis::dataset {
 
 struct FieldDef {
-  std::string name;
+  std::string name{};
   FieldType type = FieldType::Unknown;
   int32_t size = 0;       // characters of a string field, bytes of a bytes field, else 0
   int32_t precision = 0;  // digits of a BCD field

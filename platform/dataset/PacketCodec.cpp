@@ -167,10 +167,10 @@ FieldDefs readFieldDefs(ByteReader& r) {
 void writeRow(ByteWriter& w, const FieldDefs& defs, const Row& row) {
   if (row.size() != defs.size())
     fail("Row has " + std::to_string(row.size()) + " values for " + std::to_string(defs.size()) + " fields");
-  std::vector<uint8_t> nulls(bitmapBytes(defs.size()), 0);
+  uint8_t nulls[kMaxFields / 8] = {};
   for (size_t i = 0; i < row.size(); ++i)
     if (row[i].isEmptyOrNull()) nulls[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
-  writeBitmap(w, nulls);
+  w.raw(nulls, bitmapBytes(defs.size()));
   for (size_t i = 0; i < row.size(); ++i)
     if (!row[i].isEmptyOrNull()) writeValue(w, defs[i], row[i]);
 }

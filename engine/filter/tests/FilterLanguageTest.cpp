@@ -15,13 +15,13 @@ namespace {
 
 using Override = std::pair<std::string, FilterValue>;
 
-FilterValue date(int y, int m, int d) { return FilterValue::ofInt(FieldType::Date, *dayNumberOf(y, m, d)); }
+FilterValue date(int y, int m, int d) { return FilterValue::ofInt(FieldType::Date, *dates::dayNumberOf(y, m, d)); }
 FilterValue timeOf(int h, int mi, int s) {
   return FilterValue::ofInt(FieldType::Time, ((h * 60 + mi) * 60 + s) * 1000);
 }
 FilterValue moment(int y, int m, int d, int h, int mi) {
   return FilterValue::ofFloat(FieldType::DateTime,
-                              static_cast<double>(*dayNumberOf(y, m, d)) * kMsPerDay +
+                              static_cast<double>(*dates::dayNumberOf(y, m, d)) * dates::kMsPerDay +
                                   (h * 60 + mi) * 60000.0);
 }
 
@@ -248,7 +248,7 @@ TEST(FilterLanguage, GetDateKeepsTheMomentOfParsing) {
   TestRow row = baseRow();
   TFilterParser parser(row);
   auto nowMoment = [] {
-    return static_cast<double>(todayDayNumber()) * kMsPerDay + nowTimeMs();
+    return static_cast<double>(dates::todayDayNumber()) * dates::kMsPerDay + dates::nowTimeMs();
   };
   parser.parse("FWhen > GETDATE()");
   // A moment taken after parsing is later than GETDATE, however long we wait.

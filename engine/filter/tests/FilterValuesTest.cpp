@@ -16,30 +16,30 @@ TEST(FilterValues, DayNumbersOfTheFileFormat) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.day);
-    EXPECT_EQ(dayNumberOf(c.y, c.m, c.d), c.day);
-    CalendarDate back = calendarOf(c.day);
+    EXPECT_EQ(dates::dayNumberOf(c.y, c.m, c.d), c.day);
+    dates::CalendarDate back = dates::calendarOf(c.day);
     EXPECT_EQ(back.year, c.y);
     EXPECT_EQ(back.month, c.m);
     EXPECT_EQ(back.day, c.d);
   }
-  EXPECT_FALSE(dayNumberOf(2023, 2, 29));
-  EXPECT_FALSE(dayNumberOf(2023, 13, 1));
-  EXPECT_FALSE(dayNumberOf(0, 1, 1));
+  EXPECT_FALSE(dates::dayNumberOf(2023, 2, 29));
+  EXPECT_FALSE(dates::dayNumberOf(2023, 13, 1));
+  EXPECT_FALSE(dates::dayNumberOf(0, 1, 1));
 }
 
 TEST(FilterValues, DateAndTimeConstants) {
   struct DateCase { const char* text; std::optional<int32_t> day; };
   const DateCase dates[] = {
-      {"2/29/2024", dayNumberOf(2024, 2, 29)}, {" 12/31/99 ", dayNumberOf(1999, 12, 31)},
-      {"1/1/29", dayNumberOf(2029, 1, 1)},     {"1/1/30", dayNumberOf(1930, 1, 1)},
-      {"2024-2-29", dayNumberOf(2024, 2, 29)}, {"2024/12/01", dayNumberOf(2024, 12, 1)},
+      {"2/29/2024", dates::dayNumberOf(2024, 2, 29)}, {" 12/31/99 ", dates::dayNumberOf(1999, 12, 31)},
+      {"1/1/29", dates::dayNumberOf(2029, 1, 1)},     {"1/1/30", dates::dayNumberOf(1930, 1, 1)},
+      {"2024-2-29", dates::dayNumberOf(2024, 2, 29)}, {"2024/12/01", dates::dayNumberOf(2024, 12, 1)},
       {"2/30/2024", std::nullopt},             {"2024", std::nullopt},
       {"1//2024", std::nullopt},               {"12345/1/1", std::nullopt},
       {"a/b/c", std::nullopt},                 {"", std::nullopt},
   };
   for (const auto& c : dates) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(readDateText(c.text), c.day);
+    EXPECT_EQ(dates::readDateText(c.text), c.day);
   }
   struct TimeCase { const char* text; std::optional<int32_t> ms; };
   const TimeCase times[] = {
@@ -52,11 +52,11 @@ TEST(FilterValues, DateAndTimeConstants) {
   };
   for (const auto& c : times) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(readTimeText(c.text), c.ms);
+    EXPECT_EQ(dates::readTimeText(c.text), c.ms);
   }
-  EXPECT_EQ(readDateTimeText("12/30/1899"), 693594.0 * kMsPerDay);
-  EXPECT_EQ(readDateTimeText("12/30/1899 0:00:01"), 693594.0 * kMsPerDay + 1000);
-  EXPECT_FALSE(readDateTimeText("12/30/1899 25:00"));
+  EXPECT_EQ(dates::readDateTimeText("12/30/1899"), 693594.0 * dates::kMsPerDay);
+  EXPECT_EQ(dates::readDateTimeText("12/30/1899 0:00:01"), 693594.0 * dates::kMsPerDay + 1000);
+  EXPECT_FALSE(dates::readDateTimeText("12/30/1899 25:00"));
 }
 
 TEST(FilterValues, KeyComparison) {
@@ -82,7 +82,7 @@ TEST(FilterValues, KeyComparison) {
       {i(2), i(10), false, false, -1},
       {big(9007199254740993LL), big(9007199254740992LL), false, false, 1},
       {i(3), f(2.5), false, false, 1},
-      {FilterValue::ofInt(FieldType::Date, 693594), FilterValue::ofFloat(FieldType::DateTime, 693594.0 * kMsPerDay), false, false, 0},
+      {FilterValue::ofInt(FieldType::Date, 693594), FilterValue::ofFloat(FieldType::DateTime, 693594.0 * dates::kMsPerDay), false, false, 0},
       {FilterValue::ofBool(false), FilterValue::ofBool(true), false, false, -1},
   };
   int n = 0;

@@ -104,3 +104,98 @@ TEST(SmartdbTool, CodecAndCipherRoundTripFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SmartdbTool, CreateAppendDumpDelete) {
+  fs::path d = tmpDir();
+  spit(d / "schema.txt", R"(# catalogue-like
+table SetManage
+  field FID autoinc
+  field FName string 40
+  field FState integer
+  field FDate date
+  field FMemo memo
+  index pk FID primary
+  index name FName unique caseinsensitive
+table Other
+  field X integer
+)");
+  struct Variant {
+    std::vector<std::string> extra;
+    std::vector<std::string> pw;
+  } variants[] = {
+      {{}, {}},
+      {{"--password", "abc", "--compress", "Zip"}, {"--password", "abc"}},
+      {{"--password", "abc", "--encrypt", "5akxtqj", "--compress", "ZLIB", "--cipher-mode", "3", "--verify"},
+       {"--password", "abc"}},
+  };
+  int n = 0;
+  for (const Variant& v : variants) {
+    std::string db = (d / ("cat" + std::to_string(n++) + ".dat")).string();
+    fs::remove(db);
+    std::vector<std::string> create = {"create", db, "--schema", (d / "schema.txt").string()};
+    create.insert(create.end(), v.extra.begin(), v.extra.end());
+    Result r = run(create);
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(run(create).code, 0);  // never replaces a file
+    auto with = [&](std::vector<std::string> args) {
+      args.insert(args.end(), v.pw.begin(), v.pw.end());
+      return run(args);
+    };
+    r = with({"tables", db});
+    EXPECT_EQ(r.out, "SetManage\nOther\n");
+    EXPECT_EQ(with({"append", db, "setmanage", "FName=账套一", "FState=0", "FDate=2026-12-18", "FMemo=备注\tline"}).out, "0\n");
+    EXPECT_EQ(with({"append", db, "SetManage", "FName=second", "FState=1"}).out, "1\n");
+    r = with({"append", db, "SetManage", "FName=SECOND"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("Invalid unique field value 'SECOND'"), std::string::npos) << r.out;
+    r = with({"append", db, "SetManage", "FState=abc"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    r = with({"append", db, "SetManage", "NoField=1"});
+    EXPECT_NE(r.out.find("Field 'NoField' not found"), std::string::npos) << r.out;
+    EXPECT_EQ(with({"delete", db, "SetManage", "1"}).code, 0);
+    EXPECT_EQ(with({"delete", db, "SetManage", "1"}).code, 1);
+    EXPECT_EQ(with({"append", db, "SetManage", "FName=third"}).out, "2\n");
+    r = with({"dump", db, "SetManage"});
+    EXPECT_EQ(r.out,
+              "#\tFID\tFName\tFState\tFDate\tFMemo\n"
+              "0\t1\t账套一\t0\t2026-12-18\t备注\\tline\n"
+              "2\t3\tthird\t0\t0000-12-31\t\n") << r.out;
+    r = with({"dump", db, "Missing"});
+    EXPECT_NE(r.out.find("Table 'Missing' not found"), std::string::npos);
+    if (!v.pw.empty()) {
+      r = run({"dump", db, "SetManage", "--password", "wrong"});
+      EXPECT_EQ(r.code, 1);
+      EXPECT_NE(r.out.find("Access denied"), std::string::npos) << r.out;
+      // The encrypted file does not hold the name in the clear.
+      EXPECT_EQ(slurp(db).find("third"), std::string::npos);
+    }
+  }
+}
+
+TEST(SmartdbTool, SchemaErrorsNameTheLine) {
+  fs::path d = tmpDir();
+  struct C {
+    const char* schema;
+    const char* message;
+  } cases[] = {
+      {"field A integer\n", "schema line 1"},
+      {"table T\n field A integer\n field B nosuchtype\n", "schema line 3: unknown field type 'nosuchtype'"},
+      {"table T\n field A string\n", "schema line 2: a text field needs a size"},
+      {"table T\n field A integer\n index i B\n", "schema line 3: index field 'B'"},
+      {"table T\n", "needs 1 to 96 fields"},
+  };
+  int n = 0;
+  for (const C& c : cases) {
+    spit(d / "bad.txt", c.schema);
+    std::string db = (d / ("bad" + std::to_string(n++) + ".dat")).string();
+    fs::remove(db);
+    Result r = run({"create", db, "--schema", (d / "bad.txt").string()});
+    EXPECT_EQ(r.code, 1) << c.schema;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(db));
+  }
+}
+
+}  // namespace

@@ -238,3 +238,37 @@ TEST(DeltaPacketTest, MalformedDeltasGiveErrors) {
   };
   for (const auto& b : cases) EXPECT_THROW(DeltaPacket::decode(b), PacketError);
 }
+
+TEST(DataPacketTest, EveryCorruptedByteIsAnErrorOrAPacket) {
+  DataPacket p;
+  p.fields = mixedFields();
+  p.rows = {mixedRow(1), Row(p.fields.size(), Variant::null())};
+  p.changes = {{UpdateStatus::Modified, 0, mixedRow(2), {}}};
+  DeltaPacket d;
+  d.fields = mixedFields();
+  Row changed(d.fields.size());
+  changed[1] = Variant("x");
+  d.records = {{UpdateStatus::Modified, mixedRow(1), changed}, {UpdateStatus::Deleted, mixedRow(2), {}}};
+  const Bytes sources[] = {p.encode(), d.encode()};
+  int decodedAnyway = 0;
+  for (const Bytes& good : sources) {
+    for (size_t i = 0; i < good.size(); ++i) {
+      for (uint8_t v : {uint8_t{0}, uint8_t{0xFF}, static_cast<uint8_t>(good[i] ^ 1), static_cast<uint8_t>(good[i] + 1)}) {
+        if (v == good[i]) continue;
+        Bytes b = good;
+        b[i] = v;
+        try {
+          if (&good == &sources[0]) DataPacket::decode(b);
+          else DeltaPacket::decode(b);
+          ++decodedAnyway;  // a value byte changed: still a packet
+        } catch (const PacketError&) {
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << "byte " << i << " = " << int(v) << ": " << e.what();
+        }
+      }
+      Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(i));
+      EXPECT_THROW(DataPacket::decode(cut), PacketError) << "cut at " << i;
+    }
+  }
+  EXPECT_GT(decodedAnyway, 0);
+}

@@ -1,0 +1,155 @@
+#include "StartUp.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "DataClient.h"
+#include "FStart.h"
+#include "FiscanaApplication.h"
+#include "FrmLogin.h"
+#include "MessageService.h"
+#include "StoredUserPass.h"
+#include "TitleFile.h"
+#include "UserInfo.h"
+#include "com/ServerObjects.h"
+
+namespace fis::app {
+
+long long FormSerial = 0;
+
+void InitFormSerial() {
+  const double day = QDate(1899, 12, 30).daysTo(QDate::currentDate());
+  const auto bound = static_cast<quint32>(std::ceil(day));
+  FormSerial = static_cast<long long>(bound > 0 ? QRandomGenerator::global()->bounded(bound) : 0) * 10000;
+}
+
+std::string startUsage() {
+  return "usage: fiscana [--config DIR] [--login USER:PASSWORD] [--screenshot OUT.png] [--screenshot-login OUT.png]\n"
+         "  --config DIR            folder of fiscana.ini, TitleInfo.Dat and the account-set catalogue\n"
+         "                          (default: the program folder)\n"
+         "  --login USER:PASSWORD   fill in the login form and log in (the remembered or first account set)\n"
+         "  --screenshot OUT.png    after the login, save a picture of the main window and quit\n"
+         "  --screenshot-login OUT.png  save a picture of the login form and quit\n";
+}
+
+StartOptions parseStartOptions(const std::vector<std::string>& args) {
+  StartOptions o;
+  auto value = [&](size_t& i) -> std::string {
+    if (i + 1 >= args.size()) throw std::invalid_argument(args[i] + " needs a value");
+    return args[++i];
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--config") o.configFolder = value(i);
+    else if (a == "--screenshot") o.screenshot = value(i);
+    else if (a == "--screenshot-login") o.screenshotLogin = value(i);
+    else if (a == "--login") {
+      const std::string v = value(i);
+      const size_t colon = v.find(':');
+      if (colon == std::string::npos || colon == 0) throw std::invalid_argument("--login needs USER:PASSWORD");
+      o.loginUser = v.substr(0, colon);
+      o.loginPass = v.substr(colon + 1);
+    } else if (a == "--help" || a == "-h") o.help = true;
+    else throw std::invalid_argument("unknown switch " + a);
+  }
+  return o;
+}
+
+namespace {
+
+bool saveShot(QWidget* w, const std::string& path) {
+  const QPixmap pm = w->grab();
+  if (!pm.save(QString::fromStdString(path), "PNG")) {
+    std::fprintf(stderr, "fiscana: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int runProgram(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  StartOptions opt;
+  try {
+    opt = parseStartOptions(args);
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "fiscana: %s\n%s", e.what(), startUsage().c_str());
+    return 2;
+  }
+  if (opt.help) {
+    std::printf("%s", startUsage().c_str());
+    return 0;
+  }
+  FiscanaApplication app(argc, argv);
+  const bool automated = !opt.screenshot.empty() || !opt.screenshotLogin.empty() || opt.loginUser.has_value();
+  // Automated runs answer boxes on standard error, so that nothing waits for a person.
+  if (!automated) com::installMessageService(std::make_shared<QtMessageService>());
+
+  InitFormSerial();
+  UserInfo.reset();
+  Session& s = session();
+  s.ConfigFolder = opt.configFolder.empty() ? com::programFolder()
+                                            : QDir(QString::fromStdString(opt.configFolder)).absolutePath().toStdString();
+  QDir().mkpath(QString::fromStdString(s.ConfigFolder));
+  setTitleLoader([](const std::string& path) { return readTitleFile(path); });
+  setPasswordStorer([](const std::string& password) {
+    const auto today = static_cast<int32_t>(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
+    return schema::StoredUserPass::make(password, today);
+  });
+
+  int rc = 0;
+  {
+    TFrmLogin login(s.ConfigFolder);
+    if (!opt.screenshotLogin.empty()) {
+      login.show();
+      QTimer::singleShot(400, &login, [&] {
+        rc = saveShot(&login, opt.screenshotLogin) ? 0 : 1;
+        login.reject();
+      });
+      login.exec();
+      CloseSession();
+      return rc;
+    }
+    if (opt.loginUser) {
+      QTimer::singleShot(200, &login, [&] {
+        login.user()->setText(QString::fromStdString(*opt.loginUser));
+        login.password()->setText(QString::fromStdString(*opt.loginPass));
+        if (login.accountSets()->count() == 0) login.LoadAccountSets();
+        if (login.accountSets()->currentIndex() < 0 && login.accountSets()->count() > 0)
+          login.accountSets()->setCurrentIndex(0);
+        login.OkClicked();
+        if (login.result() != QDialog::Accepted) login.reject();
+      });
+    }
+    if (login.exec() != QDialog::Accepted) {
+      CloseSession();
+      return opt.loginUser ? 1 : 0;
+    }
+  }
+
+  auto* main = new TFstart();
+  main->setAttribute(Qt::WA_DeleteOnClose);
+  main->show();
+  main->activateWindow();
+  if (!opt.screenshot.empty()) {
+    QTimer::singleShot(300, main, [main] { main->firstActivation(); });
+    QTimer::singleShot(1200, main, [&, main] {
+      rc = saveShot(main, opt.screenshot) ? 0 : 1;
+      main->close();
+    });
+  }
+  const int loop = app.exec();
+  CloseSession();
+  return rc ? rc : loop;
+}
+
+}  // namespace fis::app

@@ -1,0 +1,28 @@
+// The program's start: settings, login, main window, message loop, end of session.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fis::app {
+
+struct StartOptions {
+  std::string configFolder;      // --config DIR: settings, title file and catalogue folder
+  std::string screenshot;        // --screenshot OUT.png: main window after the login, then quit
+  std::string screenshotLogin;   // --screenshot-login OUT.png: the login form, then quit
+  std::optional<std::string> loginUser, loginPass;  // --login USER:PASSWORD
+  bool help = false;
+};
+
+// Parses the switches; raises std::invalid_argument with a message for a bad command line.
+StartOptions parseStartOptions(const std::vector<std::string>& args);
+std::string startUsage();
+
+// The instance counter of metadata forms: random(ceil(today's day number)) x 10000.
+extern long long FormSerial;
+void InitFormSerial();
+
+int runProgram(int argc, char** argv);
+
+}  // namespace fis::app

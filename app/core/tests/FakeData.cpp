@@ -1,0 +1,160 @@
+#include "FakeData.h"
+
+#include "com/ServerObjects.h"
+#include "text/Strings.h"
+
+namespace fis::app::testing {
+
+using com::Variant;
+using com::VariantList;
+
+FakeDataObj& FakeDataObj::on(const std::string& method, Fn fn) {
+  fns_[text::lowerAscii(method)] = std::move(fn);
+  return *this;
+}
+
+FakeDataObj& FakeDataObj::failNext(int32_t code, const std::string& message, const std::string& method) {
+  next_.push_back({text::lowerAscii(method), code, message});
+  return *this;
+}
+
+FakeDataObj& FakeDataObj::failAlways(int32_t code, const std::string& message, const std::string& method) {
+  always_.push_back({text::lowerAscii(method), code, message});
+  return *this;
+}
+
+Variant FakeDataObj::invoke(std::string_view method, VariantList& args) {
+  const std::string m = text::lowerAscii(method);
+  calls.push_back({std::string(method), args});
+  for (const auto& f : always_)
+    if (f.method.empty() || f.method == m) throw com::OleError(f.code, f.message);
+  for (auto it = next_.begin(); it != next_.end(); ++it)
+    if (it->method.empty() || it->method == m) {
+      const Failure f = *it;
+      next_.erase(it);
+      throw com::OleError(f.code, f.message);
+    }
+  auto fn = fns_.find(m);
+  if (fn == fns_.end()) throw com::OleError(com::DISP_E_UNKNOWNNAME_, "Unknown name: " + std::string(method));
+  return fn->second(args);
+}
+
+bool FakeDataObj::hasMethod(std::string_view name) const { return fns_.count(text::lowerAscii(name)) > 0; }
+
+int FakeDataObj::count(const std::string& method) const {
+  int n = 0;
+  for (const auto& c : calls) n += text::sameText(c.method, method) ? 1 : 0;
+  return n;
+}
+
+std::shared_ptr<FakeDataObj> makeDemoDataObj(const std::string& name) {
+  auto d = std::make_shared<FakeDataObj>(name);
+  d->on("GetSrvTime", [](VariantList& a) {
+    return a[1].toInt32() < 0 ? Variant::fromDate(kServerDay) : Variant::fromDate(kServerDay + 0.5);
+  });
+  d->on("GetDBConfig", [](VariantList&) {
+    auto set = [](const char* server, const char* db, const char* name, const char* code, const char* type) {
+      return Variant::arrayOf({Variant(server), Variant(db), Variant("SYSDBA"), Variant("masterkey"), Variant(name),
+                               Variant(code), Variant(type)});
+    };
+    return Variant::counted({set("", "/data/demo.fdb", "Demo", "12", "FireBird"),
+                             set("srv", "acct2", "Second", "0123456789", "SQL Server 2000")});
+  });
+  d->on("UserLogin", [](VariantList& a) {
+    const std::string code = a[1].at(0).toStringOr(), pass = a[1].at(1).toStringOr();
+    const bool admin = text::sameText(code, "admin") && pass == "secret";
+    const bool clerk = code == "clerk" && pass == "pw";
+    if (!admin && !clerk) throw com::OleError(-1006, "密码错误或已过期，无法登录！");
+    Variant reply = Variant::array(0, 8);
+    auto& r = reply.arrMut().items;
+    r[0] = Variant(1);
+    r[1] = Variant(admin ? 1 : 7);
+    r[2] = Variant(admin ? "ADMIN" : "clerk");
+    r[3] = Variant(admin ? "Administrator" : "Clerk");
+    r[4] = Variant(3);
+    r[7] = Variant(0);
+    a[2] = reply;
+    return Variant();
+  });
+  d->on("GetDataList", [](VariantList&) { return Variant(); });
+  d->on("SetRemote", [](VariantList&) { return Variant(); });
+  d->on("DesRemote", [](VariantList&) { return Variant(); });
+  d->on("SQLCmd", [](VariantList&) { return Variant(); });
+  d->on("ExecMultiSQL", [](VariantList&) { return Variant(); });
+  d->on("AlterMultiData", [](VariantList&) { return Variant(); });
+  d->on("GetDataBySQL", [](VariantList&) { return Variant(com::Bytes{1, 2, 3}); });
+  return d;
+}
+
+int ScriptedMessages::show(const com::MessageRequest& r) {
+  shown.push_back(r);
+  int a = kDefault;
+  if (!answers.empty()) {
+    a = answers.front();
+    answers.pop_front();
+  }
+  return a == kDefault ? r.defaultButton : a;
+}
+
+std::vector<std::string> ScriptedMessages::texts() const {
+  std::vector<std::string> t;
+  for (const auto& r : shown) t.push_back(r.text);
+  return t;
+}
+
+void SessionTest::SetUp() {
+  objects.clear();
+  created.clear();
+  session().reset();
+  UserInfo.reset();
+  UserInfo.LangID = 2052;
+  messages = std::make_shared<ScriptedMessages>();
+  com::installMessageService(messages);
+  session().factory = [this](const std::string& progId) -> com::DispatchPtr {
+    created.push_back(progId);
+    auto& q = objects[progId];
+    if (q.empty()) throw com::OleError(com::REGDB_E_CLASSNOTREG_, "Class not registered: " + progId);
+    auto obj = q.front();
+    q.pop_front();
+    if (!obj)
+      throw com::OleError(com::E_UNEXPECTED_, com::serverLibraryFileName(progId) + com::kMissingLibrarySuffix);
+    return obj;
+  };
+}
+
+void SessionTest::TearDown() {
+  com::installMessageService(nullptr);
+  session().reset();
+  UserInfo.reset();
+}
+
+void SessionTest::queueObject(const std::string& progId, std::shared_ptr<com::Dispatch> obj) {
+  objects[progId].push_back(std::move(obj));
+}
+
+}  // namespace fis::app::testing
+
+#include <QApplication>
+#include <QDir>
+#include <cstdlib>
+
+namespace fis::app::testing {
+
+void ensureQtApp() {
+  if (QApplication::instance()) return;
+  static int argc = 1;
+  static char name[] = "fiscana-test";
+  static char* argv[] = {name, nullptr};
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  new QApplication(argc, argv);
+}
+
+std::string freshFolder(const std::string& name) {
+  const char* base = std::getenv("FISCANA_TEST_TMP");
+  QString dir = QString::fromUtf8(base ? base : "/tmp") + "/app_" + QString::fromStdString(name);
+  QDir(dir).removeRecursively();
+  QDir().mkpath(dir);
+  return dir.toStdString();
+}
+
+}  // namespace fis::app::testing

@@ -1,0 +1,15 @@
+# Runs scripts/period-text.pas through pasrun with Pellow.so registered in a registry of its
+# own, and compares what it prints with scripts/period-text.expected.
+file(MAKE_DIRECTORY ${OUT})
+set(ENV{FISCANA_REGISTRY} ${OUT}/classes.reg)
+file(REMOVE ${OUT}/classes.reg)
+execute_process(COMMAND ${REGSVR} -s ${BIN}/Pellow.so RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "regsvr Pellow.so failed: ${rc}")
+endif()
+execute_process(COMMAND ${PASRUN} ${SCRIPTS}/period-text.pas RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+file(READ ${SCRIPTS}/period-text.expected expected)
+string(REPLACE "\r\n" "\n" out "${out}")
+if(NOT rc EQUAL 0 OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "pasrun period-text.pas: exit ${rc}\n--- got\n${out}--- expected\n${expected}--- stderr\n${err}")
+endif()

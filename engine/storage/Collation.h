@@ -1,0 +1,15 @@
+// Ordering of GBK texts: ICU's "zh" collator, case-insensitive on request. Indexes and
+// searches use it, and loaded order lists are sorted with it, so bisection stays consistent.
+#pragma once
+
+#include <string_view>
+
+namespace fis::engine {
+
+// -1, 0 or 1.
+int compareGbkText(std::string_view a, std::string_view b, bool caseInsensitive);
+// Length in bytes of the first `chars` characters of a GBK text (whole characters).
+size_t gbkPrefixBytes(std::string_view s, size_t chars);
+size_t gbkCharCount(std::string_view s);
+
+}  // namespace fis::engine

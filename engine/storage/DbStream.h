@@ -1,0 +1,79 @@
+// The stream a database lives in: a file (mtDisk) or a caller's memory stream (mtMemory).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "crypto/Bytes.h"
+
+namespace fis::engine {
+
+enum TSmartDBMediumType { mtDisk, mtMemory };
+
+class TSmartDBStream {
+ public:
+  virtual ~TSmartDBStream() = default;
+  // Reads exactly n bytes at pos; false when the stream ends first.
+  virtual bool readAt(int64_t pos, void* buf, size_t n) = 0;
+  virtual void writeAt(int64_t pos, const void* buf, size_t n) = 0;
+  virtual int64_t size() = 0;
+  virtual void flush() {}
+  virtual bool flushed() const { return true; }
+};
+
+// A database file opened for the connection's life; remembers whether anything was
+// written since the last flush.
+class TSmartDBFileStream : public TSmartDBStream {
+ public:
+  // Raises "Cannot open file %s" when the file cannot be opened.
+  TSmartDBFileStream(const std::string& path, bool writable);
+  ~TSmartDBFileStream() override;
+  bool readAt(int64_t pos, void* buf, size_t n) override;
+  void writeAt(int64_t pos, const void* buf, size_t n) override;
+  int64_t size() override;
+  void flush() override;
+  bool flushed() const override { return flushed_; }
+  int fd() const { return fd_; }
+  bool writable() const { return writable_; }
+
+ private:
+  int fd_ = -1;
+  bool writable_;
+  bool flushed_ = true;
+  std::string path_;
+};
+
+// A growable in-memory stream that a caller owns (mtMemory databases).
+class TMemoryDBStream : public TSmartDBStream {
+ public:
+  TMemoryDBStream() = default;
+  explicit TMemoryDBStream(Bytes bytes) : bytes_(std::move(bytes)) {}
+  bool readAt(int64_t pos, void* buf, size_t n) override;
+  void writeAt(int64_t pos, const void* buf, size_t n) override;
+  int64_t size() override;
+  Bytes bytes() const;
+
+ private:
+  mutable std::mutex m_;
+  Bytes bytes_;
+};
+
+// Maps the hexadecimal name of an mtMemory database (":" + hex digits) to its stream. The
+// caller registers the stream and keeps it alive while a database uses it.
+class MemoryStreamRegistry {
+ public:
+  static MemoryStreamRegistry& instance();
+  std::string add(std::shared_ptr<TMemoryDBStream> stream);  // returns the name ":<hex>"
+  void remove(const std::string& name);
+  // "Invalid database name '%s'" for a malformed name; "Cannot open file %s" when unknown.
+  std::shared_ptr<TMemoryDBStream> find(const std::string& name);
+
+ private:
+  std::mutex m_;
+  uint64_t next_ = 1;
+  std::vector<std::pair<uint64_t, std::weak_ptr<TMemoryDBStream>>> streams_;
+};
+
+}  // namespace fis::engine

@@ -1,0 +1,780 @@
+#include "Nodes.h"
+
+#include <optional>
+
+#include "Exceptions.h"
+#include "Format.h"
+#include "ScriptError.h"
+
+namespace fis::pascal {
+
+namespace {
+
+[[noreturn]] void fault(const char* cls, const std::string& msg) { throw RuntimeFault(cls, msg); }
+
+// Converts the exception being handled into a script exception raised at `pos`.
+[[noreturn]] void raiseHere(SourcePos pos) { throw currentAsRaise(pos); }
+
+VariantList evalArgs(Frame& f, ExprList& args) {
+  VariantList a;
+  a.reserve(args.size());
+  for (auto& e : args) a.push_back(e ? e->eval(f) : Variant());
+  return a;
+}
+
+void writeBack(Frame& f, ExprList& args, VariantList& a, RefMask mask) {
+  for (size_t i = 0; i < args.size() && i < 64; ++i)
+    if ((mask & refParam(static_cast<int>(i))) && args[i] && args[i]->assignable()) args[i]->assign(f, std::move(a[i]));
+}
+
+// Late-bound calls write back every argument that is a plain variable.
+void writeBackVariables(Frame& f, ExprList& args, VariantList& a) {
+  for (size_t i = 0; i < args.size(); ++i)
+    if (args[i] && args[i]->isVariable()) args[i]->assign(f, std::move(a[i]));
+}
+
+void checkArity(const std::string& name, size_t n, int minArgs, int maxArgs) {
+  int c = static_cast<int>(n);
+  if (c < minArgs) fault("EScriptError", "Not enough actual parameters for '" + name + "'");
+  if (maxArgs >= 0 && c > maxArgs) fault("EScriptError", "Too many actual parameters for '" + name + "'");
+}
+
+std::string kindText(const Variant& v) { return com::varKindName(v.kind()); }
+
+// The object a member access works on; raises for nil and for values that are no objects.
+com::Dispatch& objectFor(const Variant& obj, const std::string& member) {
+  if (isNil(obj)) fault("EAccessViolation", "Access to '" + member + "' of a nil object");
+  if (!obj.isDispatch())
+    fault("EInvalidCast", "'" + member + "' needs an object, not a value of type (" + kindText(obj) + ")");
+  return *obj.toDispatch();
+}
+
+Variant callMember(Frame& f, const Variant& obj, MemberRef& m, ExprList& args, bool parens) {
+  com::Dispatch& d = objectFor(obj, m.name);
+  if (auto* so = dynamic_cast<ScriptObject*>(&d)) {
+    m.resolve(so->classInfo());
+    if (m.method && (parens || !args.empty() || !m.prop)) {
+      VariantList a = evalArgs(f, args);
+      checkArity(m.method->name, a.size(), m.method->minArgs, m.method->maxArgs);
+      Variant r = m.method->fn(*so, a);
+      if (m.method->byRef) writeBack(f, args, a, m.method->byRef);
+      return r;
+    }
+    if (m.prop) {
+      VariantList a = evalArgs(f, args);
+      if (static_cast<int>(a.size()) != m.prop->indexCount)
+        fault("EScriptError", m.prop->indexCount ? "Property '" + m.prop->name + "' needs an index"
+                                                  : "Property '" + m.prop->name + "' takes no index");
+      return m.prop->get(*so, a);
+    }
+    if (com::sameTextAscii(m.name, "ClassName")) return Variant(so->className());
+    if (com::sameTextAscii(m.name, "Free") || com::sameTextAscii(m.name, "Destroy")) {
+      so->onFree();
+      return Variant();
+    }
+    fault("EScriptError", "Unknown method or property '" + m.name + "' of class " + so->className());
+  }
+  VariantList a = evalArgs(f, args);
+  Variant r = (parens || !a.empty()) ? d.invoke(m.name, a) : d.getProperty(m.name);
+  writeBackVariables(f, args, a);
+  return r;
+}
+
+void setMember(const Variant& obj, MemberRef& m, const Variant& v) {
+  com::Dispatch& d = objectFor(obj, m.name);
+  if (auto* so = dynamic_cast<ScriptObject*>(&d)) {
+    m.resolve(so->classInfo());
+    if (!m.prop) fault("EScriptError", "Unknown property '" + m.name + "' of class " + so->className());
+    if (!m.prop->set) fault("EScriptError", "Property '" + m.prop->name + "' is read-only");
+    if (m.prop->indexCount) fault("EScriptError", "Property '" + m.prop->name + "' needs an index");
+    VariantList none;
+    m.prop->set(*so, none, v);
+    return;
+  }
+  d.setProperty(m.name, v);
+}
+
+bool memberIndexedGet(const Variant& obj, MemberRef& m, VariantList& idx, Variant& out) {
+  com::Dispatch& d = objectFor(obj, m.name);
+  if (auto* so = dynamic_cast<ScriptObject*>(&d)) {
+    m.resolve(so->classInfo());
+    if (!m.prop || m.prop->indexCount == 0) return false;
+    if (static_cast<int>(idx.size()) != m.prop->indexCount)
+      fault("EScriptError", "Property '" + m.prop->name + "' takes " + std::to_string(m.prop->indexCount) + " index(es)");
+    out = m.prop->get(*so, idx);
+    return true;
+  }
+  out = d.invoke(m.name, idx);
+  return true;
+}
+
+bool memberIndexedSet(const Variant& obj, MemberRef& m, VariantList& idx, const Variant& v) {
+  com::Dispatch& d = objectFor(obj, m.name);
+  if (auto* so = dynamic_cast<ScriptObject*>(&d)) {
+    m.resolve(so->classInfo());
+    if (!m.prop || m.prop->indexCount == 0) return false;
+    if (!m.prop->set) fault("EScriptError", "Property '" + m.prop->name + "' is read-only");
+    if (static_cast<int>(idx.size()) != m.prop->indexCount)
+      fault("EScriptError", "Property '" + m.prop->name + "' takes " + std::to_string(m.prop->indexCount) + " index(es)");
+    m.prop->set(*so, idx, v);
+    return true;
+  }
+  VariantList a = idx;
+  a.push_back(v);
+  d.invoke(m.name, a);
+  return true;
+}
+
+bool hasMember(const Variant& obj, MemberRef& m) {
+  if (isNil(obj) || !obj.isDispatch()) return false;
+  com::Dispatch& d = *obj.toDispatch();
+  if (auto* so = dynamic_cast<ScriptObject*>(&d)) {
+    m.resolve(so->classInfo());
+    return m.method || m.prop || com::sameTextAscii(m.name, "ClassName") || com::sameTextAscii(m.name, "Free");
+  }
+  return d.hasMethod(m.name);
+}
+
+int32_t checkedIndex(const Variant& arr, const Variant& index) {
+  int32_t i = index.toInt32();
+  int32_t lo = arr.lowBound(), hi = arr.highBound();
+  if (i < lo || i > hi)
+    fault("ERangeError", "Array index out of bounds: " + std::to_string(i) + " (bounds " + std::to_string(lo) +
+                             ".." + std::to_string(hi) + ")");
+  return i;
+}
+
+size_t checkedCharIndex(const std::string& s, const Variant& index) {
+  int64_t i = index.toInt64();
+  if (i < 1 || i > static_cast<int64_t>(s.size()))
+    fault("ERangeError", "String index out of range: " + std::to_string(i) + " (length " + std::to_string(s.size()) + ")");
+  return static_cast<size_t>(i - 1);
+}
+
+const PropertyInfo* defaultPropertyOf(com::Dispatch& d, ScriptObject*& so) {
+  so = dynamic_cast<ScriptObject*>(&d);
+  if (!so) return nullptr;
+  const PropertyInfo* p = so->classInfo()->defaultProperty();
+  if (!p) fault("EScriptError", "Class " + so->className() + " has no default property");
+  return p;
+}
+
+Variant indexInto(Variant v, VariantList& idx) {
+  size_t k = 0;
+  while (k < idx.size()) {
+    if (v.isArray()) {
+      int32_t i = checkedIndex(v, idx[k++]);
+      Variant item = v.at(i);
+      v = std::move(item);
+    } else if (v.isString()) {
+      size_t i = checkedCharIndex(v.str(), idx[k++]);
+      v = Variant(std::string(1, v.str()[i]));
+    } else if (v.isDispatch() && !isNil(v)) {
+      com::DispatchPtr d = v.toDispatch();
+      ScriptObject* so = nullptr;
+      if (const PropertyInfo* p = defaultPropertyOf(*d, so)) {
+        size_t n = static_cast<size_t>(p->indexCount);
+        if (k + n > idx.size()) fault("EScriptError", "Not enough indexes for property '" + p->name + "'");
+        VariantList part(idx.begin() + static_cast<long>(k), idx.begin() + static_cast<long>(k + n));
+        k += n;
+        v = p->get(*so, part);
+      } else {
+        VariantList part{idx[k++]};
+        v = d->invoke("Item", part);
+      }
+    } else {
+      fault("EScriptError", "Array type required, not a value of type (" + kindText(v) + ")");
+    }
+  }
+  return v;
+}
+
+void storeInto(Variant& target, VariantList& idx, size_t k, const Variant& v, const TypeDesc* elemType) {
+  if (target.isArray()) {
+    int32_t i = checkedIndex(target, idx[k]);
+    Variant& e = target.atMut(i);
+    if (k + 1 < idx.size()) return storeInto(e, idx, k + 1, v, elemType);
+    e = elemType ? coerceTo(elemType, v) : v;
+    return;
+  }
+  if (target.isString()) {
+    if (k + 1 != idx.size()) fault("EScriptError", "Too many indexes for a string");
+    std::string s = target.str();
+    size_t i = checkedCharIndex(s, idx[k]);
+    std::string c = v.toString();
+    s.replace(i, 1, c.empty() ? std::string(1, '\0') : c.substr(0, 1));
+    target = Variant(std::move(s));
+    return;
+  }
+  if (target.isDispatch() && !isNil(target)) {
+    com::DispatchPtr d = target.toDispatch();
+    ScriptObject* so = nullptr;
+    if (const PropertyInfo* p = defaultPropertyOf(*d, so)) {
+      size_t n = static_cast<size_t>(p->indexCount);
+      if (k + n != idx.size()) fault("EScriptError", "Wrong number of indexes for property '" + p->name + "'");
+      if (!p->set) fault("EScriptError", "Property '" + p->name + "' is read-only");
+      VariantList part(idx.begin() + static_cast<long>(k), idx.end());
+      p->set(*so, part, v);
+    } else {
+      VariantList a(idx.begin() + static_cast<long>(k), idx.end());
+      a.push_back(v);
+      d->invoke("Item", a);
+    }
+    return;
+  }
+  fault("EScriptError", "Array type required, not a value of type (" + kindText(target) + ")");
+}
+
+int32_t wrapToInt32(int64_t x) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(x))); }
+
+}  // namespace
+
+// --- conversions into declared types --------------------------------------------------------
+
+Variant coerceTo(const TypeDesc* t, Variant v) {
+  if (!t) return v;
+  switch (t->st) {
+    case SType::Variant: return v;
+    case SType::Integer:
+      if (v.kind() == VarKind::Int32) return v;
+      if (v.kind() == VarKind::Int64) return Variant(wrapToInt32(v.toInt64()));
+      return Variant(v.toInt32());
+    case SType::Int64:
+      if (v.kind() == VarKind::Int64) return v;
+      return Variant(v.toInt64());
+    case SType::Float:
+      if (v.kind() == VarKind::Double) return v;
+      return Variant(v.toDouble());
+    case SType::Currency:
+      if (v.kind() == VarKind::Currency) return v;
+      return Variant(v.toCurrency());
+    case SType::String:
+      if (v.kind() == VarKind::String) return v;
+      return Variant(v.toString());
+    case SType::Boolean:
+      if (v.kind() == VarKind::Bool) return v;
+      return Variant(v.toBool());
+    case SType::Date:
+      if (v.kind() == VarKind::Date) return v;
+      return Variant(v.toDate());
+    case SType::Object:
+      if (v.isDispatch() || v.isEmpty()) return v;
+      fault("EInvalidCast", "Incompatible types: an object is expected, not a value of type (" + kindText(v) + ")");
+    case SType::Array:
+      if (v.isArray()) return v;
+      if (v.isEmpty()) return defaultValue(t);
+      fault("EInvalidCast", "Incompatible types: an array is expected, not a value of type (" + kindText(v) + ")");
+  }
+  return v;
+}
+
+Variant defaultValue(const TypeDesc* t) {
+  if (!t) return Variant();
+  switch (t->st) {
+    case SType::Variant: return Variant();
+    case SType::Integer: return Variant(int32_t{0});
+    case SType::Int64: return Variant(int64_t{0});
+    case SType::Float: return Variant(0.0);
+    case SType::Currency: return Variant(com::Currency{});
+    case SType::String: return Variant(std::string());
+    case SType::Boolean: return Variant(false);
+    case SType::Date: return Variant::fromDate(0);
+    case SType::Object: return Variant(com::DispatchPtr());
+    case SType::Array: {
+      if (t->dynamic) return Variant::array(0, -1);
+      Variant a = Variant::array(t->low, t->high);
+      Variant item = defaultValue(t->elem.get());
+      if (!item.isEmpty())
+        for (int32_t i = t->low; i <= t->high; ++i) a.atMut(i) = item;
+      return a;
+    }
+  }
+  return Variant();
+}
+
+int Routine::minArgs() const {
+  int n = 0;
+  for (const auto& p : params)
+    if (!p.defaultValue) ++n;
+  return n;
+}
+
+void Expr::assign(Frame&, Variant) { fault("EScriptError", "Left side cannot be assigned to"); }
+
+void HostVarExpr::assign(Frame&, Variant v) {
+  if (!var->set) fault("EScriptError", "Cannot assign to the read-only '" + var->name + "'");
+  var->set(v);
+}
+
+// --- expressions ----------------------------------------------------------------------------
+
+Variant BinaryExpr::eval(Frame& f) {
+  Variant a = l->eval(f);
+  Variant b = r->eval(f);
+  return binaryOp(op, a, b);
+}
+
+Variant ShortCircuitExpr::eval(Frame& f) {
+  Variant a = l->eval(f);
+  if (a.kind() == VarKind::Bool) {
+    bool x = a.toBool();
+    if (isAnd && !x) return Variant(false);
+    if (!isAnd && x) return Variant(true);
+  }
+  Variant b = r->eval(f);
+  return binaryOp(isAnd ? BinOp::And : BinOp::Or, a, b);
+}
+
+Variant InExpr::eval(Frame& f) {
+  Variant v = value->eval(f);
+  if (v.isNull()) return Variant(false);
+  if (set) {
+    Variant s = set->eval(f);
+    if (!s.isArray()) fault("EScriptError", "Set or array expected after 'in'");
+    for (const auto& m : s.arr().items)
+      if (valuesEqual(v, m)) return Variant(true);
+    return Variant(false);
+  }
+  for (auto& it : items) {
+    Variant lo = it.lo->eval(f);
+    if (!it.hi) {
+      if (valuesEqual(v, lo)) return Variant(true);
+    } else {
+      Variant hi = it.hi->eval(f);
+      if (compareValues(lo, v) <= 0 && compareValues(v, hi) <= 0) return Variant(true);
+    }
+  }
+  return Variant(false);
+}
+
+namespace {
+bool isInstance(const Variant& v, const ClassInfo* cls) {
+  if (isNil(v) || !v.isDispatch()) return false;
+  com::DispatchPtr d = v.toDispatch();
+  if (auto* so = dynamic_cast<ScriptObject*>(d.get())) return so->classInfo()->inheritsFrom(cls);
+  return com::sameTextAscii(d->className(), cls->name());
+}
+}  // namespace
+
+Variant IsExpr::eval(Frame& f) { return Variant(isInstance(value->eval(f), cls)); }
+
+Variant AsExpr::eval(Frame& f) {
+  Variant v = value->eval(f);
+  if (isNil(v) || isInstance(v, cls)) return v;
+  fault("EInvalidCast", "Invalid class typecast to " + cls->name());
+}
+
+bool SetLitExpr::isConstant() const {
+  for (const auto& it : items)
+    if (!it.lo->isConstant() || (it.hi && !it.hi->isConstant())) return false;
+  return true;
+}
+
+Variant SetLitExpr::eval(Frame& f) {
+  VariantList out;
+  for (auto& it : items) {
+    Variant lo = it.lo->eval(f);
+    if (!it.hi) {
+      out.push_back(std::move(lo));
+      continue;
+    }
+    Variant hi = it.hi->eval(f);
+    bool chars = lo.isString() && hi.isString() && lo.str().size() == 1 && hi.str().size() == 1;
+    int64_t a = chars ? static_cast<unsigned char>(lo.str()[0]) : lo.toInt64();
+    int64_t b = chars ? static_cast<unsigned char>(hi.str()[0]) : hi.toInt64();
+    if (b - a > 65535) fault("ERangeError", "Set range too large");
+    for (int64_t i = a; i <= b; ++i)
+      out.push_back(chars ? Variant(std::string(1, static_cast<char>(i))) : Variant(static_cast<int32_t>(i)));
+  }
+  return Variant::arrayOf(std::move(out));
+}
+
+Variant ArrayLitExpr::eval(Frame& f) { return Variant::arrayOf(evalArgs(f, items)); }
+
+Variant IndexExpr::eval(Frame& f) {
+  VariantList idx = evalArgs(f, index);
+  Variant out;
+  if (base->indexedGet(f, idx, out)) return out;
+  if (base->isVariable()) {
+    const Variant* p = base->addr(f);
+    if (p->isArray() && idx.size() == 1) return p->at(checkedIndex(*p, idx[0]));
+    return indexInto(*p, idx);
+  }
+  return indexInto(base->eval(f), idx);
+}
+
+Variant* IndexExpr::addr(Frame& f) {
+  Variant* p = base->addr(f);
+  if (!p) return nullptr;
+  for (auto& e : index) {
+    if (!p->isArray()) return nullptr;
+    Variant i = e->eval(f);
+    p = &p->atMut(checkedIndex(*p, i));
+  }
+  return p;
+}
+
+void IndexExpr::assign(Frame& f, Variant v) {
+  VariantList idx = evalArgs(f, index);
+  if (base->indexedSet(f, idx, v)) return;
+  if (Variant* p = base->addr(f)) {
+    storeInto(*p, idx, 0, v, elemType.get());
+    return;
+  }
+  Variant b = base->eval(f);
+  bool object = b.isDispatch();
+  storeInto(b, idx, 0, v, elemType.get());
+  if (!object) base->assign(f, std::move(b));
+}
+
+void MemberRef::resolve(const ClassInfo* c) {
+  if (c == cls) return;
+  cls = c;
+  method = c->findMethod(name);
+  prop = c->findProperty(name);
+}
+
+Variant MemberExpr::eval(Frame& f) {
+  Variant o = object->eval(f);
+  return callMember(f, o, member, args, parens);
+}
+
+void MemberExpr::assign(Frame& f, Variant v) { setMember(object->eval(f), member, v); }
+
+bool MemberExpr::indexedGet(Frame& f, VariantList& idx, Variant& out) {
+  if (parens) return false;
+  return memberIndexedGet(object->eval(f), member, idx, out);
+}
+
+bool MemberExpr::indexedSet(Frame& f, VariantList& idx, const Variant& v) {
+  if (parens) return false;
+  return memberIndexedSet(object->eval(f), member, idx, v);
+}
+
+bool WithMemberExpr::objectHas(Frame& f, Variant& obj) {
+  obj = object->eval(f);
+  return hasMember(obj, member);
+}
+
+namespace {
+[[noreturn]] void unknownName(const std::string& name) {
+  fault("EScriptError", "Undeclared identifier: '" + name + "'");
+}
+}  // namespace
+
+Variant WithMemberExpr::eval(Frame& f) {
+  Variant obj;
+  if (objectHas(f, obj)) return callMember(f, obj, member, args, parens);
+  if (!fallback) unknownName(member.name);
+  return fallback->eval(f);
+}
+
+Variant* WithMemberExpr::addr(Frame& f) {
+  Variant obj;
+  if (objectHas(f, obj) || !fallback) return nullptr;
+  return fallback->addr(f);
+}
+
+void WithMemberExpr::assign(Frame& f, Variant v) {
+  Variant obj;
+  if (objectHas(f, obj)) return setMember(obj, member, v);
+  if (!fallback) unknownName(member.name);
+  fallback->assign(f, std::move(v));
+}
+
+bool WithMemberExpr::indexedGet(Frame& f, VariantList& idx, Variant& out) {
+  Variant obj;
+  if (objectHas(f, obj)) return !parens && memberIndexedGet(obj, member, idx, out);
+  return fallback && fallback->indexedGet(f, idx, out);
+}
+
+bool WithMemberExpr::indexedSet(Frame& f, VariantList& idx, const Variant& v) {
+  Variant obj;
+  if (objectHas(f, obj)) return !parens && memberIndexedSet(obj, member, idx, v);
+  return fallback && fallback->indexedSet(f, idx, v);
+}
+
+Variant ClassCallExpr::eval(Frame& f) {
+  VariantList a = evalArgs(f, args);
+  Variant r = method->fn(a);
+  if (method->byRef) writeBack(f, args, a, method->byRef);
+  return r;
+}
+
+Variant HostCallExpr::eval(Frame& f) {
+  VariantList a = evalArgs(f, args);
+  Variant r = fn->fn(a);
+  if (fn->byRef) writeBack(f, args, a, fn->byRef);
+  if (fn->isProcedure) return Variant();
+  return r;
+}
+
+Variant ScriptCallExpr::eval(Frame& f) {
+  Interp& in = *f.in;
+  Routine& r = *routine;
+  char probe = 0;
+  if (in.depth >= in.maxDepth)
+    fault("EStackOverflow", "Stack overflow: more than " + std::to_string(in.maxDepth) + " nested calls");
+  if (in.stackLimit && &probe < in.stackLimit) fault("EStackOverflow", "Stack overflow");
+  in.checkCancel(pos);
+
+  struct Activation {
+    Interp& in;
+    Arena<Variant>::Mark vm{};
+    Arena<Variant*>::Mark rm{};
+    Variant* vals = nullptr;
+    Variant** refs = nullptr;
+    size_t nv, nr;
+    Activation(Interp& i, size_t v, size_t r) : in(i), nv(v), nr(r) {
+      vals = in.values.push(nv, vm);
+      if (nr) refs = in.refs.push(nr, rm);
+      ++in.depth;
+    }
+    ~Activation() {
+      --in.depth;
+      if (nr) in.refs.pop(rm, refs, nr);
+      in.values.pop(vm, vals, nv);
+    }
+  } act(in, static_cast<size_t>(r.numLocals), static_cast<size_t>(r.numRefs));
+
+  Frame* link = &f;
+  for (int i = 0; i < linkHops; ++i) link = link->up;
+  Frame nf{act.vals, act.refs, link, &in};
+  bool shadows = false;
+  for (size_t i = 0; i < r.params.size(); ++i) {
+    Param& p = r.params[i];
+    Expr* a = i < args.size() ? args[i].get() : nullptr;
+    if (p.mode == ParamMode::Var || p.mode == ParamMode::Out) {
+      Variant* target = a->addr(f);
+      if (!target) {
+        act.vals[p.shadowSlot] = a->eval(f);
+        target = &act.vals[p.shadowSlot];
+        shadows = true;
+      }
+      act.refs[p.refSlot] = target;
+    } else {
+      Variant v = a ? a->eval(f) : p.defaultValue->eval(f);
+      act.vals[p.slot] = p.type ? coerceTo(p.type.get(), std::move(v)) : std::move(v);
+    }
+  }
+  for (auto& [slot, init] : r.inits) act.vals[slot] = init;
+  r.body->exec(nf);
+  Variant result = r.isFunction ? std::move(act.vals[r.resultSlot]) : Variant();
+  if (shadows) {
+    for (size_t i = 0; i < r.params.size(); ++i) {
+      Param& p = r.params[i];
+      if (p.shadowSlot >= 0 && act.refs[p.refSlot] == &act.vals[p.shadowSlot])
+        args[i]->assign(f, std::move(act.vals[p.shadowSlot]));
+    }
+  }
+  return result;
+}
+
+Variant PendingCallExpr::eval(Frame& f) {
+  if (!target) unknownName(name);
+  return target->eval(f);
+}
+
+void PendingCallExpr::run(Frame& f) {
+  if (!target) unknownName(name);
+  target->run(f);
+}
+
+Variant WriteArgExpr::eval(Frame& f) {
+  Variant v = value->eval(f);
+  int w = width ? width->eval(f).toInt32() : -1;
+  int d = decimals ? decimals->eval(f).toInt32() : -1;
+  std::string s;
+  bool real = valueType == SType::Float || valueType == SType::Date || valueType == SType::Currency;
+  if (real || (d >= 0 && (v.isNumeric() || v.kind() == VarKind::Date))) {
+    s = pascalRealText(v.toDouble(), w, d);
+  } else if (valueType == SType::Boolean) {
+    s = v.toBool() ? "TRUE" : "FALSE";
+  } else {
+    s = v.toString();
+  }
+  if (w > 0 && static_cast<int>(s.size()) < w) s.insert(0, static_cast<size_t>(w) - s.size(), ' ');
+  return Variant(std::move(s));
+}
+
+// --- statements -----------------------------------------------------------------------------
+
+Flow BlockStmt::exec(Frame& f) {
+  for (auto& s : items) {
+    try {
+      Flow fl = s->exec(f);
+      if (fl != Flow::Normal) return fl;
+    } catch (const ScriptRaise&) {
+      throw;
+    } catch (const ScriptCancelled&) {
+      throw;
+    } catch (...) {
+      raiseHere(s->pos);
+    }
+  }
+  return Flow::Normal;
+}
+
+Flow AssignStmt::exec(Frame& f) {
+  try {
+    target->assign(f, value->eval(f));
+  } catch (const ScriptRaise&) {
+    throw;
+  } catch (const ScriptCancelled&) {
+    throw;
+  } catch (...) {
+    raiseHere(pos);
+  }
+  return Flow::Normal;
+}
+
+Flow CallStmt::exec(Frame& f) {
+  try {
+    call->run(f);
+  } catch (const ScriptRaise&) {
+    throw;
+  } catch (const ScriptCancelled&) {
+    throw;
+  } catch (...) {
+    raiseHere(pos);
+  }
+  return Flow::Normal;
+}
+
+Flow IfStmt::exec(Frame& f) {
+  if (truthOf(cond->eval(f))) return then ? then->exec(f) : Flow::Normal;
+  return otherwise ? otherwise->exec(f) : Flow::Normal;
+}
+
+Flow WhileStmt::exec(Frame& f) {
+  while (truthOf(cond->eval(f))) {
+    f.in->checkCancel(pos);
+    Flow fl = body->exec(f);
+    if (fl == Flow::Break) break;
+    if (fl == Flow::Exit) return fl;
+  }
+  return Flow::Normal;
+}
+
+Flow RepeatStmt::exec(Frame& f) {
+  do {
+    f.in->checkCancel(pos);
+    Flow fl = body->exec(f);
+    if (fl == Flow::Break) break;
+    if (fl == Flow::Exit) return fl;
+  } while (!truthOf(cond->eval(f)));
+  return Flow::Normal;
+}
+
+Flow ForStmt::exec(Frame& f) {
+  Variant a = from->eval(f);
+  Variant b = to->eval(f);
+  bool chars = a.isString() && b.isString();
+  int64_t lo, hi;
+  if (chars) {
+    if (a.str().size() != 1 || b.str().size() != 1) fault("EScriptError", "Ordinal type expected in for loop");
+    lo = static_cast<unsigned char>(a.str()[0]);
+    hi = static_cast<unsigned char>(b.str()[0]);
+  } else {
+    lo = a.toInt64();
+    hi = b.toInt64();
+  }
+  Variant* p = var->addr(f);
+  bool narrow = lo >= INT32_MIN && lo <= INT32_MAX && hi >= INT32_MIN && hi <= INT32_MAX;
+  Interp& in = *f.in;
+  for (int64_t i = lo; down ? i >= hi : i <= hi; down ? --i : ++i) {
+    in.checkCancel(pos);
+    Variant v = chars ? Variant(std::string(1, static_cast<char>(i)))
+                      : narrow ? Variant(static_cast<int32_t>(i)) : Variant(i);
+    if (p) *p = std::move(v);
+    else var->assign(f, std::move(v));
+    Flow fl = body->exec(f);
+    if (fl == Flow::Break) break;
+    if (fl == Flow::Exit) return fl;
+    if (!p) p = nullptr;
+  }
+  return Flow::Normal;
+}
+
+Flow CaseStmt::exec(Frame& f) {
+  Variant v = selector->eval(f);
+  for (auto& b : branches) {
+    for (auto& l : b.labels) {
+      Variant lo = l.lo->eval(f);
+      bool hit = l.hi ? (compareValues(lo, v) <= 0 && compareValues(v, l.hi->eval(f)) <= 0) : valuesEqual(v, lo);
+      if (hit) return b.body ? b.body->exec(f) : Flow::Normal;
+    }
+  }
+  return otherwise ? otherwise->exec(f) : Flow::Normal;
+}
+
+Flow TryExceptStmt::exec(Frame& f) {
+  std::optional<ScriptRaise> caught;
+  try {
+    return body->exec(f);
+  } catch (const ScriptCancelled&) {
+    throw;
+  } catch (...) {
+    caught = currentAsRaise(pos);
+  }
+  const Variant obj = caught->object;
+  Stmt* handler = nullptr;
+  OnClause* clause = nullptr;
+  for (auto& h : handlers) {
+    if (isInstance(obj, h.cls)) {
+      clause = &h;
+      break;
+    }
+  }
+  if (clause) {
+    handler = clause->body.get();
+    if (clause->var) clause->var->assign(f, obj);
+  } else if (handleAll) {
+    handler = handleAll.get();
+  } else {
+    throw *caught;
+  }
+  Interp& in = *f.in;
+  in.handling.push_back(obj);
+  struct Pop {
+    Interp& in;
+    ~Pop() { in.handling.pop_back(); }
+  } pop{in};
+  return handler ? handler->exec(f) : Flow::Normal;
+}
+
+Flow TryFinallyStmt::exec(Frame& f) {
+  Flow fl;
+  try {
+    fl = body->exec(f);
+  } catch (...) {
+    final->exec(f);
+    throw;
+  }
+  Flow f2 = final->exec(f);
+  return f2 != Flow::Normal ? f2 : fl;
+}
+
+Flow RaiseStmt::exec(Frame& f) {
+  if (!value) {
+    if (f.in->handling.empty()) fault("EScriptError", "Re-raise outside an exception handler");
+    throw ScriptRaise{f.in->handling.back(), pos};
+  }
+  Variant v = value->eval(f);
+  if (!v.isDispatch() || isNil(v)) v = makeException("Exception", v.toStringOr());
+  throw ScriptRaise{v, pos};
+}
+
+Flow FlowStmt::exec(Frame&) { return flow; }
+
+Flow ExitStmt::exec(Frame& f) {
+  if (value) result->assign(f, value->eval(f));
+  return Flow::Exit;
+}
+
+Flow WithStmt::exec(Frame& f) {
+  for (auto& [slot, obj] : bindings) slot->assign(f, obj->eval(f));
+  return body->exec(f);
+}
+
+}  // namespace fis::pascal

@@ -1,0 +1,406 @@
+// The executable syntax tree. The parser resolves every name while it builds the tree, so a
+// variable is a slot (global, local or in an enclosing routine's frame), a call knows its
+// routine, and only members of objects whose class is known at run time only are looked up
+// by name (with a per-node cache).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Host.h"
+#include "Runtime.h"
+#include "ScriptTypes.h"
+#include "VariantOps.h"
+
+namespace fis::pascal {
+
+struct Expr;
+struct Stmt;
+using ExprP = std::unique_ptr<Expr>;
+using StmtP = std::unique_ptr<Stmt>;
+using ExprList = std::vector<ExprP>;
+
+enum class Flow : uint8_t { Normal, Break, Continue, Exit };
+
+// Stored into a slot of declared type `t` (nullptr: Variant).
+Variant coerceTo(const TypeDesc* t, Variant v);
+Variant defaultValue(const TypeDesc* t);
+
+struct Expr {
+  SourcePos pos;
+  SType st = SType::Variant;  // static type as far as the parser knows it
+  virtual ~Expr() = default;
+  virtual Variant eval(Frame& f) = 0;
+  // Runs the expression as a statement (a call whose result is dropped).
+  virtual void run(Frame& f) { eval(f); }
+  virtual bool isConstant() const { return false; }
+  virtual bool isVariable() const { return false; }  // a plain variable or parameter
+  // Lvalues.
+  virtual bool assignable() const { return false; }
+  virtual Variant* addr(Frame&) { return nullptr; }  // direct storage, when there is one
+  virtual void assign(Frame& f, Variant v);
+  // A property that takes an index (obj.Items[i]); false when this is no such property.
+  virtual bool indexedGet(Frame&, VariantList&, Variant&) { return false; }
+  virtual bool indexedSet(Frame&, VariantList&, const Variant&) { return false; }
+  virtual const TypeDesc* declaredType() const { return nullptr; }
+};
+
+struct Stmt {
+  SourcePos pos;
+  virtual ~Stmt() = default;
+  virtual Flow exec(Frame& f) = 0;
+};
+
+// --- script routines ------------------------------------------------------------------------
+
+enum class ParamMode : uint8_t { Value, Const, Var, Out };
+
+struct Param {
+  std::string name;
+  ParamMode mode = ParamMode::Value;
+  TypeP type;
+  ExprP defaultValue;  // constant, or null
+  int slot = -1;       // value and const parameters
+  int refSlot = -1;    // var and out parameters
+  int shadowSlot = -1; // copy of an argument that has no storage of its own (a property)
+};
+
+struct Routine {
+  std::string name;
+  SourcePos pos;
+  bool isFunction = false;
+  TypeP resultType;
+  int level = 1;  // top-level routines 1, nested ones deeper
+  std::vector<Param> params;
+  int numLocals = 0;
+  int numRefs = 0;
+  int resultSlot = -1;
+  std::vector<std::pair<int, Variant>> inits;  // typed locals and their initial values
+  StmtP body;
+  bool defined = false;
+  bool forward = false;
+  int minArgs() const;
+};
+
+// --- expressions ----------------------------------------------------------------------------
+
+struct ConstExpr : Expr {
+  Variant value;
+  explicit ConstExpr(Variant v, SType t = SType::Variant) : value(std::move(v)) { st = t; }
+  Variant eval(Frame&) override { return value; }
+  bool isConstant() const override { return true; }
+};
+
+struct VarExprBase : Expr {
+  TypeP type;
+  bool assignable() const override { return true; }
+  bool isVariable() const override { return true; }
+  const TypeDesc* declaredType() const override { return type.get(); }
+  void assign(Frame& f, Variant v) override {
+    Variant* p = addr(f);
+    *p = type ? coerceTo(type.get(), std::move(v)) : std::move(v);
+  }
+  Variant eval(Frame& f) override { return *addr(f); }
+};
+
+struct GlobalVarExpr : VarExprBase {
+  int index;
+  explicit GlobalVarExpr(int i) : index(i) {}
+  Variant* addr(Frame& f) override { return &f.in->globals[static_cast<size_t>(index)]; }
+};
+
+struct LocalVarExpr : VarExprBase {
+  int index;
+  explicit LocalVarExpr(int i) : index(i) {}
+  Variant* addr(Frame& f) override { return &f.vals[index]; }
+};
+
+struct OuterVarExpr : VarExprBase {
+  int hops, index;
+  OuterVarExpr(int h, int i) : hops(h), index(i) {}
+  Variant* addr(Frame& f) override {
+    Frame* p = &f;
+    for (int i = 0; i < hops; ++i) p = p->up;
+    return &p->vals[index];
+  }
+};
+
+struct RefVarExpr : VarExprBase {
+  int hops, index;
+  RefVarExpr(int h, int i) : hops(h), index(i) {}
+  Variant* addr(Frame& f) override {
+    Frame* p = &f;
+    for (int i = 0; i < hops; ++i) p = p->up;
+    return p->refs[index];
+  }
+};
+
+struct HostVarExpr : Expr {
+  const HostVariable* var;
+  explicit HostVarExpr(const HostVariable* v) : var(v) {}
+  Variant eval(Frame&) override { return var->get(); }
+  bool assignable() const override { return static_cast<bool>(var->set); }
+  void assign(Frame&, Variant v) override;
+};
+
+struct BinaryExpr : Expr {
+  BinOp op;
+  ExprP l, r;
+  BinaryExpr(BinOp o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) {}
+  Variant eval(Frame& f) override;
+};
+
+// and/or: short-circuit when the left operand is a Boolean, bitwise otherwise.
+struct ShortCircuitExpr : Expr {
+  bool isAnd;
+  ExprP l, r;
+  ShortCircuitExpr(bool a, ExprP x, ExprP y) : isAnd(a), l(std::move(x)), r(std::move(y)) {}
+  Variant eval(Frame& f) override;
+};
+
+struct NegateExpr : Expr {
+  ExprP e;
+  explicit NegateExpr(ExprP x) : e(std::move(x)) {}
+  Variant eval(Frame& f) override { return negate(e->eval(f)); }
+};
+
+struct NotExpr : Expr {
+  ExprP e;
+  explicit NotExpr(ExprP x) : e(std::move(x)) {}
+  Variant eval(Frame& f) override { return logicalNot(e->eval(f)); }
+};
+
+struct SetItem {
+  ExprP lo, hi;  // hi null: a single value
+};
+
+struct InExpr : Expr {
+  ExprP value;
+  std::vector<SetItem> items;  // a set literal
+  ExprP set;                   // or a value holding an array of the members
+  Variant eval(Frame& f) override;
+};
+
+// [a, b, 1..3]: a set for `in`; as a value (an open array argument) a Variant array.
+struct SetLitExpr : Expr {
+  std::vector<SetItem> items;
+  Variant eval(Frame& f) override;
+  bool isConstant() const override;
+};
+
+struct IsExpr : Expr {
+  ExprP value;
+  const ClassInfo* cls;
+  IsExpr(ExprP v, const ClassInfo* c) : value(std::move(v)), cls(c) {}
+  Variant eval(Frame& f) override;
+};
+
+struct AsExpr : Expr {
+  ExprP value;
+  const ClassInfo* cls;
+  AsExpr(ExprP v, const ClassInfo* c) : value(std::move(v)), cls(c) {}
+  Variant eval(Frame& f) override;
+};
+
+// [a, b, c] outside an `in`: a Variant array, as an open array argument.
+struct ArrayLitExpr : Expr {
+  ExprList items;
+  Variant eval(Frame& f) override;
+};
+
+struct IndexExpr : Expr {
+  ExprP base;
+  ExprList index;
+  TypeP elemType;  // declared item type of a typed array, else null
+  bool assignable() const override { return true; }
+  Variant eval(Frame& f) override;
+  Variant* addr(Frame& f) override;
+  void assign(Frame& f, Variant v) override;
+  const TypeDesc* declaredType() const override { return elemType.get(); }
+};
+
+// Member of an object by name: property, method or, for other Dispatch objects, invoke.
+struct MemberRef {
+  std::string name;
+  const ClassInfo* cls = nullptr;  // cache: the class last seen and what the name meant there
+  const MethodInfo* method = nullptr;
+  const PropertyInfo* prop = nullptr;
+  void resolve(const ClassInfo* c);
+};
+
+struct MemberExpr : Expr {
+  ExprP object;
+  MemberRef member;
+  ExprList args;
+  bool parens = false;
+  Variant eval(Frame& f) override;
+  bool assignable() const override { return !parens; }
+  void assign(Frame& f, Variant v) override;
+  bool indexedGet(Frame& f, VariantList& idx, Variant& out) override;
+  bool indexedSet(Frame& f, VariantList& idx, const Variant& v) override;
+};
+
+// A name inside `with obj do`: the object's member when it has one, else the outer meaning.
+struct WithMemberExpr : Expr {
+  ExprP object;  // the hidden slot holding the with-object
+  MemberRef member;
+  ExprList args;
+  bool parens = false;
+  ExprP fallback;  // null: an unknown name (fails at run time)
+  Variant eval(Frame& f) override;
+  void run(Frame& f) override { eval(f); }
+  bool assignable() const override { return true; }
+  Variant* addr(Frame& f) override;
+  void assign(Frame& f, Variant v) override;
+  bool indexedGet(Frame& f, VariantList& idx, Variant& out) override;
+  bool indexedSet(Frame& f, VariantList& idx, const Variant& v) override;
+
+ private:
+  bool objectHas(Frame& f, Variant& obj);
+};
+
+struct ClassCallExpr : Expr {
+  const ClassInfo* cls;
+  const ClassMethodInfo* method;
+  ExprList args;
+  Variant eval(Frame& f) override;
+};
+
+struct HostCallExpr : Expr {
+  const HostFunction* fn;
+  ExprList args;
+  Variant eval(Frame& f) override;
+};
+
+struct ScriptCallExpr : Expr {
+  Routine* routine;
+  ExprList args;  // null entries take the parameter's default
+  int linkHops;   // frames to walk up from the caller to the callee's enclosing frame
+  Variant eval(Frame& f) override;
+};
+
+// A call of a routine declared further down; bound when the parser has read the whole script.
+struct PendingCallExpr : Expr {
+  std::string name;
+  ExprList args;
+  int callerLevel = 0;
+  bool lenient = false;  // inside `with`: an unresolved name fails at run time instead
+  ExprP target;
+  Variant eval(Frame& f) override;
+  void run(Frame& f) override;
+};
+
+// A value converted to a declared type: Integer(x), string(v).
+struct CastExpr : Expr {
+  ExprP value;
+  TypeP type;
+  Variant eval(Frame& f) override { return coerceTo(type.get(), value->eval(f)); }
+};
+
+// Write-style argument with a width and decimals (x:8:2): the text Write prints.
+struct WriteArgExpr : Expr {
+  ExprP value, width, decimals;
+  SType valueType;
+  Variant eval(Frame& f) override;
+};
+
+// --- statements -----------------------------------------------------------------------------
+
+struct BlockStmt : Stmt {
+  std::vector<StmtP> items;
+  Flow exec(Frame& f) override;
+};
+
+struct AssignStmt : Stmt {
+  ExprP target, value;
+  Flow exec(Frame& f) override;
+};
+
+struct CallStmt : Stmt {
+  ExprP call;
+  Flow exec(Frame& f) override;
+};
+
+struct IfStmt : Stmt {
+  ExprP cond;
+  StmtP then, otherwise;
+  Flow exec(Frame& f) override;
+};
+
+struct WhileStmt : Stmt {
+  ExprP cond;
+  StmtP body;
+  Flow exec(Frame& f) override;
+};
+
+struct RepeatStmt : Stmt {
+  StmtP body;
+  ExprP cond;
+  Flow exec(Frame& f) override;
+};
+
+struct ForStmt : Stmt {
+  ExprP var, from, to;
+  bool down = false;
+  StmtP body;
+  Flow exec(Frame& f) override;
+};
+
+struct CaseBranch {
+  std::vector<SetItem> labels;
+  StmtP body;
+};
+
+struct CaseStmt : Stmt {
+  ExprP selector;
+  std::vector<CaseBranch> branches;
+  StmtP otherwise;
+  Flow exec(Frame& f) override;
+};
+
+struct OnClause {
+  const ClassInfo* cls = nullptr;
+  ExprP var;  // null without a name
+  StmtP body;
+};
+
+struct TryExceptStmt : Stmt {
+  StmtP body;
+  std::vector<OnClause> handlers;  // empty: the except part handles everything
+  StmtP handleAll;                 // the statements after `except` (no `on`), or the `else`
+  Flow exec(Frame& f) override;
+};
+
+struct TryFinallyStmt : Stmt {
+  StmtP body, final;
+  Flow exec(Frame& f) override;
+};
+
+struct RaiseStmt : Stmt {
+  ExprP value;  // null: re-raise
+  Flow exec(Frame& f) override;
+};
+
+struct FlowStmt : Stmt {
+  Flow flow;
+  explicit FlowStmt(Flow fl) : flow(fl) {}
+  Flow exec(Frame& f) override;
+};
+
+struct ExitStmt : Stmt {
+  ExprP value, result;  // Exit(value) stores into the function result first
+  Flow exec(Frame& f) override;
+};
+
+struct WithStmt : Stmt {
+  std::vector<std::pair<ExprP, ExprP>> bindings;  // hidden slot := object
+  StmtP body;
+  Flow exec(Frame& f) override;
+};
+
+struct EmptyStmt : Stmt {
+  Flow exec(Frame&) override { return Flow::Normal; }
+};
+
+}  // namespace fis::pascal

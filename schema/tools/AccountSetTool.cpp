@@ -1,0 +1,98 @@
+// fiscana-accountset: creates an embedded Firebird account set from the schema, or prints
+// the schema of a dialect for a database made by other means.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "AccountSetSchema.h"
+#include "DbTypes.h"
+#include "SqlScript.h"
+#include "StoredUserPass.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: fiscana-accountset create DIR NAME (--admin-password PASSWORD | --admin-password-stdin)\n"
+    "         creates DIR/NAME.FDB, an embedded Firebird account set with the user ADMIN\n"
+    "       fiscana-accountset schema firebird|sqlserver\n"
+    "         prints the schema scripts of a dialect (the seed rows keep their {{placeholders}})\n";
+
+int usage() {
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
+bool readPasswordFromStdin(std::string& out) {
+  if (!std::getline(std::cin, out)) return false;
+  if (!out.empty() && out.back() == '\r') out.pop_back();
+  return true;
+}
+
+int create(const std::vector<std::string>& args) {
+  std::string folder, name, password;
+  bool havePassword = false;
+  std::vector<std::string> positional;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--admin-password") {
+      if (i + 1 >= args.size()) return usage();
+      password = args[++i];
+      havePassword = true;
+    } else if (args[i] == "--admin-password-stdin") {
+      if (!readPasswordFromStdin(password)) {
+        std::fputs("fiscana-accountset: no password on standard input\n", stderr);
+        return 2;
+      }
+      havePassword = true;
+    } else if (!args[i].empty() && args[i][0] == '-') {
+      return usage();
+    } else {
+      positional.push_back(args[i]);
+    }
+  }
+  if (positional.size() != 2) return usage();
+  if (!havePassword) {
+    std::fputs("fiscana-accountset: the ADMIN password is required (--admin-password or --admin-password-stdin)\n",
+               stderr);
+    return 2;
+  }
+  folder = positional[0];
+  name = positional[1];
+  const std::string file = fis::schema::createAccountSet(folder, name, password);
+  std::printf("created %s\n", file.c_str());
+  return 0;
+}
+
+int schema(const std::vector<std::string>& args) {
+  if (args.size() != 1) return usage();
+  fis::dbx::SqlDialect d;
+  if (args[0] == "firebird") d = fis::dbx::SqlDialect::Firebird;
+  else if (args[0] == "sqlserver") d = fis::dbx::SqlDialect::SqlServer;
+  else return usage();
+  for (const auto& s : fis::schema::schemaScripts(d)) {
+    std::printf("-- %.*s\n", static_cast<int>(s.name.size()), s.name.data());
+    std::fwrite(s.text.data(), 1, s.text.size(), stdout);
+    std::fputs("\n", stdout);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string command = argv[1];
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  try {
+    if (command == "create") return create(args);
+    if (command == "schema") return schema(args);
+    if (command == "--help" || command == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    return usage();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fiscana-accountset: %s\n", e.what());
+    return 1;
+  }
+}
