@@ -73,11 +73,12 @@ std::string createAccountSet(const std::string& folder, const std::string& name,
   dbx::ConnectionParams p;
   p.kind = dbx::kind::Firebird;
   p.database = file;
-  dbx::FirebirdConnection::createDatabase(p);
+  dbx::FirebirdConnection::createDatabase(p, false);
   try {
     auto conn = dbx::openConnection(p);
     applySchema(*conn, seedValues(adminPassword, todayDayNumber()));
     conn->close();
+    dbx::FirebirdConnection::setForcedWrites(p, true);
   } catch (...) {
     std::error_code ec;
     std::filesystem::remove(file, ec);

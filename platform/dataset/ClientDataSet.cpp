@@ -101,7 +101,7 @@ void ClientDataSet::loadFromPacket(DataPacket p) {
 }
 
 DataPacket ClientDataSet::toPacket() const {
-  requireActive();
+  requireData();
   DataPacket p;
   p.fields = store_->fields;
   std::unordered_map<const Record*, uint32_t> rowOf;
@@ -134,8 +134,12 @@ DataPacket ClientDataSet::toPacket() const {
   return p;
 }
 
+Variant ClientDataSet::data() const { return store_ ? toPacket().toVariant() : Variant::null(); }
+
+Variant ClientDataSet::delta() const { return store_ ? deltaPacket().toVariant() : Variant::null(); }
+
 DeltaPacket ClientDataSet::deltaPacket() const {
-  requireActive();
+  requireData();
   DeltaPacket d;
   d.fields = store_->fields;
   std::vector<const Record*> changed;
@@ -190,13 +194,15 @@ void ClientDataSet::emptyDataSet() {
   first();
 }
 
+const FieldDefs& ClientDataSet::defs() const { return store_ ? store_->fields : fieldDefs_; }
+
 Field& ClientDataSet::field(int index) {
   if (index < 0 || index >= fieldCount()) throw DatabaseError("Field index out of range");
   return fields_[static_cast<size_t>(index)];
 }
 
 Field* ClientDataSet::findField(std::string_view name) {
-  int i = findFieldIndex(fieldDefs_, name);
+  int i = findFieldIndex(defs(), name);
   return i < 0 || i >= fieldCount() ? nullptr : &fields_[static_cast<size_t>(i)];
 }
 
@@ -229,7 +235,7 @@ void ClientDataSet::attach(std::shared_ptr<Store> store) {
   std::string filterError;
   if (filtered_) {
     try {
-      filterExpr_ = FilterExpression::parse(filterText_, fieldDefs_);
+      filterExpr_ = FilterExpression::parse(filterText_, defs());
     } catch (const DatabaseError& e) {
       filtered_ = false;
       filterExpr_ = FilterExpression();
@@ -246,9 +252,7 @@ void ClientDataSet::attach(std::shared_ptr<Store> store) {
 }
 
 void ClientDataSet::buildFields() {
-  fields_.clear();
-  fields_.reserve(fieldDefs_.size());
-  for (size_t i = 0; i < fieldDefs_.size(); ++i) fields_.emplace_back(*this, static_cast<int>(i));
+  for (size_t i = fields_.size(); i < defs().size(); ++i) fields_.emplace_back(*this, static_cast<int>(i));
 }
 
 void ClientDataSet::open() {
@@ -277,6 +281,10 @@ void ClientDataSet::setLogChanges(bool on) {
 
 void ClientDataSet::requireActive() const {
   if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
+}
+
+void ClientDataSet::requireData() const {
+  if (!store_) throw DatabaseError("Cannot perform this operation on a closed dataset");
 }
 
 void ClientDataSet::requireBrowsable() {
@@ -467,7 +475,7 @@ void ClientDataSet::gotoBookmark(Bookmark b) {
 std::vector<int> ClientDataSet::keyFieldIndexes(std::string_view list) const {
   std::vector<int> out;
   for (const auto& name : splitFieldList(list)) {
-    int i = findFieldIndex(fieldDefs_, name);
+    int i = findFieldIndex(defs(), name);
     if (i < 0) throw DatabaseError("Field '" + name + "' not found");
     out.push_back(i);
   }
@@ -484,7 +492,7 @@ bool ClientDataSet::recordMatches(const Record& r, const std::vector<int>& keys,
       if (want.isEmptyOrNull() != have.isNull()) return false;
       continue;
     }
-    const FieldDef& def = fieldDefs_[static_cast<size_t>(keys[k])];
+    const FieldDef& def = defs()[static_cast<size_t>(keys[k])];
     Variant w;
     try {
       w = normalizeValue(def, want);
@@ -548,7 +556,7 @@ const Variant& ClientDataSet::currentValue(int field) const {
 void ClientDataSet::setBufferValue(int field, const Variant& v) {
   if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
     throw DatabaseError("Dataset not in edit or insert mode");
-  const FieldDef& def = fieldDefs_[static_cast<size_t>(field)];
+  const FieldDef& def = defs()[static_cast<size_t>(field)];
   if (def.readOnly) throw DatabaseError("Field '" + def.name + "' cannot be modified");
   buffer_[static_cast<size_t>(field)] = normalizeValue(def, v);
   bufferAssigned_[static_cast<size_t>(field)] = true;
@@ -560,8 +568,8 @@ void ClientDataSet::setBufferValue(int field, const Variant& v) {
 void ClientDataSet::append() {
   requireBrowsable();
   if (readOnly_) throw DatabaseError("Cannot modify a read-only dataset");
-  buffer_.assign(fieldDefs_.size(), Variant::null());
-  bufferAssigned_.assign(fieldDefs_.size(), false);
+  buffer_.assign(defs().size(), Variant::null());
+  bufferAssigned_.assign(defs().size(), false);
   bufferModified_ = false;
   insertBefore_ = 0;
   state_ = DataSetState::Insert;
@@ -585,7 +593,7 @@ void ClientDataSet::edit() {
     return;
   }
   buffer_ = r->values;
-  bufferAssigned_.assign(fieldDefs_.size(), false);
+  bufferAssigned_.assign(defs().size(), false);
   bufferModified_ = false;
   editing_ = r->id;
   state_ = DataSetState::Edit;
@@ -595,8 +603,8 @@ void ClientDataSet::post() {
   requireActive();
   if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
   if (events_.beforePost) events_.beforePost(*this);
-  for (size_t i = 0; i < fieldDefs_.size(); ++i) {
-    const FieldDef& d = fieldDefs_[i];
+  for (size_t i = 0; i < defs().size(); ++i) {
+    const FieldDef& d = defs()[i];
     if (d.required && !d.readOnly && !d.isAutoIncrement() && buffer_[i].isNull())
       throw DatabaseError("Field '" + d.name + "' must have a value");
   }
@@ -605,6 +613,7 @@ void ClientDataSet::post() {
   // Without an index or a filter the view can follow the change at once instead of being rebuilt.
   const bool followView = sortKeys_.empty() && !filtered_;
   Record* r = nullptr;
+  int newPos = pos_;
   if (state_ == DataSetState::Insert) {
     size_t at = s.records.size();
     if (insertBefore_ != 0)
@@ -622,6 +631,7 @@ void ClientDataSet::post() {
       if (at < 0) at = static_cast<int>(view_.size());
       view_.insert(view_.begin() + at, r);
       viewVersion_ = s.version;
+      newPos = at;
     }
   } else {
     // A clone may have deleted the record meanwhile.
@@ -648,9 +658,12 @@ void ClientDataSet::post() {
   bufferAssigned_.clear();
   bufferModified_ = false;
   currentId_ = r->id;
-  if (!followView) viewDirty_ = true;
-  syncView();
-  pos_ = viewPosOf(currentId_) >= 0 ? viewPosOf(currentId_) : pos_;
+  if (followView) {
+    pos_ = newPos;
+  } else {
+    viewDirty_ = true;
+    syncView();
+  }
   eof_ = bof_ = view_.empty();
   if (events_.afterPost) events_.afterPost(*this);
 }
@@ -703,7 +716,7 @@ void ClientDataSet::deleteRecord() {
 void ClientDataSet::appendRecord(const Row& values) {
   append();
   try {
-    for (size_t i = 0; i < values.size() && i < fields_.size(); ++i)
+    for (size_t i = 0; i < values.size() && i < defs().size(); ++i)
       if (!values[i].isEmpty()) fields_[i].setValue(values[i]);
     post();
   } catch (...) {
@@ -721,7 +734,7 @@ UpdateStatus ClientDataSet::updateStatus() const {
 // ---------------------------------------------------------------- change log
 
 int ClientDataSet::changeCount() const {
-  if (!active()) return 0;
+  if (!store_) return 0;
   int n = 0;
   for (const auto& r : store_->records)
     if (Store::netStatus(*r) != UpdateStatus::Unmodified) ++n;
@@ -815,7 +828,7 @@ void ClientDataSet::revertRecord() {
 
 void ClientDataSet::setFilter(std::string_view text) {
   if (filtered_ && active()) {
-    FilterExpression e = FilterExpression::parse(text, fieldDefs_);
+    FilterExpression e = FilterExpression::parse(text, defs());
     checkBrowseMode();
     filterExpr_ = std::move(e);
   }
@@ -827,7 +840,7 @@ void ClientDataSet::setFilter(std::string_view text) {
 void ClientDataSet::setFiltered(bool on) {
   if (on == filtered_) return;
   if (on && active()) {
-    FilterExpression e = FilterExpression::parse(filterText_, fieldDefs_);
+    FilterExpression e = FilterExpression::parse(filterText_, defs());
     checkBrowseMode();
     filterExpr_ = std::move(e);
   } else if (active()) {
@@ -869,7 +882,7 @@ void ClientDataSet::setIndexName(std::string_view name) {
     if (active()) {
       auto desc = splitFieldList(it->descFields);
       for (const auto& f : splitFieldList(it->fields)) {
-        int i = findFieldIndex(fieldDefs_, f);
+        int i = findFieldIndex(defs(), f);
         if (i < 0) throw DatabaseError("Field '" + f + "' not found");
         bool d = it->descending ||
                  std::any_of(desc.begin(), desc.end(), [&](auto& x) { return text::sameText(x, f); });
@@ -888,7 +901,7 @@ void ClientDataSet::setIndexFieldNames(std::string_view list) {
   std::vector<SortKey> keys;
   if (active())
     for (const auto& f : splitFieldList(list)) {
-      int i = findFieldIndex(fieldDefs_, f);
+      int i = findFieldIndex(defs(), f);
       if (i < 0) throw DatabaseError("Field '" + f + "' not found");
       keys.push_back({i, false, false});
     }

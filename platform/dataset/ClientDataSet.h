@@ -13,6 +13,7 @@
 // Every failure raises DatabaseError and leaves the dataset as it was.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -67,17 +68,23 @@ class ClientDataSet {
   // ---- data in and out ----
   void setData(const com::Variant& packet);  // Empty or Null closes and empties the dataset
   void loadFromPacket(DataPacket packet);  // opens; a packet's pending changes become the change log
-  DataPacket toPacket() const;                    // current rows in physical order, with the change log
-  com::Variant data() const { return toPacket().toVariant(); }
+  // Current rows in physical order, with the change log; also of a closed dataset that keeps its
+  // records. Raises when there is no data.
+  DataPacket toPacket() const;
+  com::Variant data() const;  // Null for a dataset that has no data
   DeltaPacket deltaPacket() const;  // the changes, in the order of each record's first change
-  com::Variant delta() const { return deltaPacket().toVariant(); }
+  com::Variant delta() const;  // Null for a dataset that has no data
 
   // ---- structure ----
-  FieldDefs& fieldDefs() { return fieldDefs_; }  // edit before createDataSet
+  // The definitions createDataSet uses; after a load, those of the data. Editing them does not
+  // change an open dataset's structure.
+  FieldDefs& fieldDefs() { return fieldDefs_; }
   const FieldDefs& fieldDefs() const { return fieldDefs_; }
   void createDataSet();  // an empty dataset of fieldDefs(); raises when there are none
   void emptyDataSet();   // drops every record and the change log
-  int fieldCount() const { return static_cast<int>(fields_.size()); }
+  // Field objects stay valid for the dataset's life; after a new structure, field i is the
+  // new structure's field i.
+  int fieldCount() const { return static_cast<int>(defs().size()); }
   Field& field(int index);
   Field* findField(std::string_view name);
   Field& fieldByName(std::string_view name);  // "Field 'X' not found"
@@ -166,10 +173,13 @@ class ClientDataSet {
 
  private:
   friend class Field;
+  // The structure in use: the data's fields, or the definitions while there is no data.
+  const FieldDefs& defs() const;
   const com::Variant& currentValue(int field) const;
   void setBufferValue(int field, const com::Variant& v);
 
   void requireActive() const;
+  void requireData() const;  // open, or closed with its records kept
   void requireBrowsable();
   void attach(std::shared_ptr<Store> store);
   void buildFields();
@@ -185,7 +195,7 @@ class ClientDataSet {
 
   std::shared_ptr<Store> store_;
   FieldDefs fieldDefs_;
-  std::vector<Field> fields_;
+  std::deque<Field> fields_;  // grows only, so references to fields stay valid
   DataSetState state_ = DataSetState::Inactive;
   bool readOnly_ = false;
   DataSetEvents events_;

@@ -121,6 +121,8 @@ DataPacket DataPacket::fromVariant(const Variant& v) {
 }
 
 DataPacketWriter::DataPacketWriter(FieldDefs fields) : fields_(std::move(fields)) {
+  auto names = packet::packetFieldNames(fields_);
+  for (size_t i = 0; i < fields_.size(); ++i) fields_[i].name = names[i];
   ByteWriter w(out_);
   packet::writeHeader(w, packet::Kind::Data, 0);
   packet::writeFieldDefs(w, fields_);

@@ -1,5 +1,7 @@
 #include "Field.h"
 
+#include <cstdio>
+
 #include "ClientDataSet.h"
 #include "DatabaseError.h"
 
@@ -7,7 +9,7 @@ namespace fis::dataset {
 
 using com::Variant;
 
-const FieldDef& Field::def() const { return ds_->fieldDefs_[static_cast<size_t>(index_)]; }
+const FieldDef& Field::def() const { return ds_->defs()[static_cast<size_t>(index_)]; }
 
 Variant Field::value() const { return ds_->currentValue(index_); }
 
@@ -31,6 +33,13 @@ std::string Field::asString() const {
     if (v.kind() == com::VarKind::Date) {
       double d = v.toDate().days;
       if (dataType() == FieldType::Date) return com::dateTimeToString(d).substr(0, 10);
+      if (dataType() == FieldType::Time) {
+        int h, n, sec, ms;
+        com::decodeTime(d, h, n, sec, ms);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", h, n, sec);
+        return buf;
+      }
       return com::dateTimeToString(d);
     }
     return v.toString();

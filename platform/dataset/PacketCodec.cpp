@@ -109,11 +109,26 @@ Header readHeader(ByteReader& r) {
   return h;
 }
 
+std::vector<std::string> packetFieldNames(const FieldDefs& defs) {
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+  for (size_t i = 0; i < defs.size(); ++i) {
+    std::string base = defs[i].name.empty() ? "COLUMN" + std::to_string(i + 1) : defs[i].name;
+    if (base.size() > kMaxNameLength) fail("Field name too long: '" + base.substr(0, 40) + "...'");
+    std::string name = base;
+    for (int k = 1; !seen.insert(text::upperAscii(name)).second; ++k) name = base + "_" + std::to_string(k);
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
 void writeFieldDefs(ByteWriter& w, const FieldDefs& defs) {
   if (defs.size() > kMaxFields) fail("Too many fields");
+  const auto names = packetFieldNames(defs);
   w.u32(static_cast<uint32_t>(defs.size()));
-  for (const auto& d : defs) {
-    w.str(d.name);
+  for (size_t k = 0; k < defs.size(); ++k) {
+    const FieldDef& d = defs[k];
+    w.str(names[k]);
     w.u8(static_cast<uint8_t>(d.type));
     w.i32(d.size);
     w.i32(d.precision);

@@ -38,6 +38,10 @@ struct Header {
 void writeHeader(com::ByteWriter& w, Kind kind, uint32_t flags);
 Header readHeader(com::ByteReader& r);  // checks magic, kind and version
 
+// Names as a packet carries them: an empty name becomes "COLUMN<n>" (n from 1), a name met
+// before (ignoring case) gets "_1", "_2", ... appended, as unnamed and repeated columns of a
+// query would otherwise make a packet that cannot be read.
+std::vector<std::string> packetFieldNames(const FieldDefs& defs);
 void writeFieldDefs(com::ByteWriter& w, const FieldDefs& defs);
 FieldDefs readFieldDefs(com::ByteReader& r);
 

@@ -11,6 +11,8 @@ using com::Variant;
 
 namespace {
 
+constexpr const char* kChangedByAnotherUser = "Record not found or changed by another user";
+
 bool identStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool identChar(unsigned char c) {
   return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c == '@' || c >= 0x80;
@@ -129,6 +131,15 @@ std::vector<SqlStatement> Resolver::generate(const DeltaPacket& delta, std::stri
     out.push_back(std::move(st));
   }
   return out;
+}
+
+size_t Resolver::apply(const DeltaPacket& delta, std::string_view table, UpdateMode mode, const Executor& execute) {
+  auto statements = generate(delta, table, mode);
+  for (const auto& st : statements) {
+    int64_t affected = execute(st);
+    if (affected != 1) throw DatabaseError(kChangedByAnotherUser);
+  }
+  return statements.size();
 }
 
 std::string Resolver::tableNameOf(std::string_view sql) {

@@ -11,6 +11,7 @@
 // Whoever runs the statements treats one that affects other than exactly one row as a conflict.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,13 @@ class Resolver {
 
   // The statements for every record of the delta, in record order.
   static std::vector<SqlStatement> generate(const DeltaPacket& delta, std::string_view table, UpdateMode mode);
+
+  // Runs the statements of the delta in order through `execute`, which answers the number of
+  // rows a statement affected. Any count other than 1 stops the apply with "Record not found or
+  // changed by another user"; errors of `execute` pass on. The caller's transaction makes the
+  // whole apply one unit. Answers the number of statements run.
+  using Executor = std::function<int64_t(const SqlStatement&)>;
+  static size_t apply(const DeltaPacket& delta, std::string_view table, UpdateMode mode, const Executor& execute);
 
   // The table a statement reads: the name after its first FROM ("select * from T where 1=2" -> "T");
   // empty when there is none.

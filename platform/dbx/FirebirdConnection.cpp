@@ -64,7 +64,10 @@ struct Released {  // a reference-counted interface released at scope end
   }
 };
 
-fb::IXpbBuilder* makeDpb(fb::ThrowStatusWrapper* st, const ConnectionParams& p, bool create) {
+constexpr int kForcedWritesUnchanged = -1;
+
+fb::IXpbBuilder* makeDpb(fb::ThrowStatusWrapper* st, const ConnectionParams& p, bool create,
+                         int forcedWrites = kForcedWritesUnchanged) {
   fb::IXpbBuilder* dpb = master()->getUtilInterface()->getXpbBuilder(st, fb::IXpbBuilder::DPB, nullptr, 0);
   dpb->insertString(st, isc_dpb_user_name, p.user.empty() ? kDefaultUser : p.user.c_str());
   if (!p.password.empty()) dpb->insertString(st, isc_dpb_password, p.password.c_str());
@@ -75,6 +78,7 @@ fb::IXpbBuilder* makeDpb(fb::ThrowStatusWrapper* st, const ConnectionParams& p, 
     dpb->insertInt(st, isc_dpb_page_size, 16384);
     dpb->insertInt(st, isc_dpb_sql_dialect, kDialect3);
   }
+  if (forcedWrites != kForcedWritesUnchanged) dpb->insertInt(st, isc_dpb_force_write, forcedWrites);
   return dpb;
 }
 
@@ -590,17 +594,36 @@ FirebirdConnection::FirebirdConnection(const ConnectionParams& params) : s_(std:
 
 FirebirdConnection::~FirebirdConnection() = default;
 
-void FirebirdConnection::createDatabase(const ConnectionParams& params) {
+void FirebirdConnection::createDatabase(const ConnectionParams& params, bool forcedWrites) {
   const std::string target = attachTarget(params);
   master();
   Status st;
   fb::IXpbBuilder* dpb = nullptr;
   try {
-    dpb = makeDpb(&st, params, true);
+    dpb = makeDpb(&st, params, true, forcedWrites ? 1 : 0);
     Utf8FileNames names;
     fb::IProvider* prov = master()->getDispatcher();
     Released<fb::IProvider> holder{prov};
     fb::IAttachment* att = prov->createDatabase(&st, target.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    dpb->dispose();
+    dpb = nullptr;
+    att->detach(&st);
+  } catch (const fb::FbException& e) {
+    if (dpb) dpb->dispose();
+    raise(e, target);
+  }
+}
+
+void FirebirdConnection::setForcedWrites(const ConnectionParams& params, bool on) {
+  const std::string target = attachTarget(params);
+  Status st;
+  fb::IXpbBuilder* dpb = nullptr;
+  try {
+    dpb = makeDpb(&st, params, false, on ? 1 : 0);
+    Utf8FileNames names;
+    fb::IProvider* prov = master()->getDispatcher();
+    Released<fb::IProvider> holder{prov};
+    fb::IAttachment* att = prov->attachDatabase(&st, target.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
     dpb->dispose();
     dpb = nullptr;
     att->detach(&st);

@@ -15,7 +15,11 @@ class FirebirdConnection : public Connection {
   ~FirebirdConnection() override;
 
   // Creates a new database file (UTF-8 default character set); fails when it exists.
-  static void createDatabase(const ConnectionParams& params);
+  // Without forced writes the engine leaves flushing to the system: quicker for filling a
+  // new file, to be switched on once it is filled.
+  static void createDatabase(const ConnectionParams& params, bool forcedWrites = true);
+  // Switches the database's forced (synchronous) writes on or off.
+  static void setForcedWrites(const ConnectionParams& params, bool on);
   // The attachment text: the database, with "host:" in front when a host is given.
   static std::string attachTarget(const ConnectionParams& params);
 

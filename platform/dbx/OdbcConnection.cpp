@@ -79,14 +79,13 @@ Diag diagnose(SQLSMALLINT type, SQLHANDLE h) {
     if (!d.message.empty()) d.message += "\n";
     d.message += reinterpret_cast<char*>(msg);
   }
-  if (d.message.empty()) d.message = "ODBC call failed";
   return d;
 }
 
 void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE h) {
   if (SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA) return;
   const Diag d = diagnose(type, h);
-  throw DbError(d.message, d.state);
+  throw DbError(d.message.empty() ? "The ODBC driver reported a failure without a message" : d.message, d.state);
 }
 
 // Characters a procedure name may hold, so that it can be written into a call.
@@ -430,7 +429,9 @@ OdbcConnection::OdbcConnection(const ConnectionParams& params) : s_(std::make_sh
   }
   if (!ok) {
     s.disconnect();
-    throw DbError(diag.message, diag.state);
+    const std::string target = params.kind == kind::Odbc ? std::string("the ODBC data source") : params.database;
+    throw DbError(diag.message.empty() ? "Cannot connect to " + target + " (the driver gave no reason)" : diag.message,
+                  diag.state);
   }
   s.connected = true;
   SQLSetConnectAttr(s.dbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(SQL_TXN_READ_COMMITTED),

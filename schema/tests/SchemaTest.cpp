@@ -71,6 +71,8 @@ TEST_F(AccountSet, HoldsTheTablesAndViews) {
   EXPECT_EQ(file_, fs::absolute(folder_ + "/demo.FDB").string());
   EXPECT_EQ(relations(false), kTables);
   EXPECT_EQ(relations(true), kViews);
+  // Filled without forced writes for speed, then switched on for the users.
+  EXPECT_EQ(conn_->scalar("select mon$forced_writes from mon$database").toInt32(), 1);
 }
 
 TEST_F(AccountSet, AdminCanLogInWithTheGivenPasswordOnly) {
@@ -208,7 +210,7 @@ TEST(AccountSetTool, CreatesASetThatIsqlListsAndRefusesBadCalls) {
       {"schema oracle", 2},
   };
   for (const Case& c : cases) {
-    const int rc = std::system((tool + " " + c.args + " > /dev/null 2>&1").c_str());
+    const int rc = std::system((tool + " " + c.args + " < /dev/null > /dev/null 2>&1").c_str());
     EXPECT_EQ(WEXITSTATUS(rc), c.exitCode) << c.args;
   }
   const int rc = std::system(("echo 'from stdin' | " + tool + " create '" + folder + "' piped --admin-password-stdin > /dev/null").c_str());

@@ -1,5 +1,8 @@
 // fiscana-accountset: creates an embedded Firebird account set from the schema, or prints
 // the schema of a dialect for a database made by other means.
+#include <termios.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -13,8 +16,9 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: fiscana-accountset create DIR NAME (--admin-password PASSWORD | --admin-password-stdin)\n"
-    "         creates DIR/NAME.FDB, an embedded Firebird account set with the user ADMIN\n"
+    "usage: fiscana-accountset create DIR NAME [--admin-password PASSWORD | --admin-password-stdin]\n"
+    "         creates DIR/NAME.FDB, an embedded Firebird account set with the user ADMIN;\n"
+    "         without a password option the password is asked for on the terminal\n"
     "       fiscana-accountset schema firebird|sqlserver\n"
     "         prints the schema scripts of a dialect (the seed rows keep their {{placeholders}})\n";
 
@@ -26,6 +30,31 @@ int usage() {
 bool readPasswordFromStdin(std::string& out) {
   if (!std::getline(std::cin, out)) return false;
   if (!out.empty() && out.back() == '\r') out.pop_back();
+  return true;
+}
+
+// Asks twice on the terminal, without echo; false when there is no terminal or the two differ.
+bool askPassword(std::string& out) {
+  if (!isatty(STDIN_FILENO)) return false;
+  termios old{};
+  if (tcgetattr(STDIN_FILENO, &old) != 0) return false;
+  termios quiet = old;
+  quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  auto ask = [&](const char* prompt, std::string& line) {
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    const bool ok = static_cast<bool>(std::getline(std::cin, line));
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+    std::fputs("\n", stderr);
+    return ok;
+  };
+  std::string again;
+  if (!ask("ADMIN password: ", out) || !ask("ADMIN password again: ", again)) return false;
+  if (out != again) {
+    std::fputs("fiscana-accountset: the two passwords differ\n", stderr);
+    return false;
+  }
   return true;
 }
 
@@ -51,7 +80,7 @@ int create(const std::vector<std::string>& args) {
     }
   }
   if (positional.size() != 2) return usage();
-  if (!havePassword) {
+  if (!havePassword && !askPassword(password)) {
     std::fputs("fiscana-accountset: the ADMIN password is required (--admin-password or --admin-password-stdin)\n",
                stderr);
     return 2;

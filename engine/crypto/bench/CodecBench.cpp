@@ -9,6 +9,13 @@ using namespace fis::engine;
 
 namespace {
 
+// Throughput in decimal megabytes per second, beside Google Benchmark's own bytes/s.
+void reportMBps(benchmark::State& st, int64_t bytesPerIteration) {
+  st.SetBytesProcessed(int64_t(st.iterations()) * bytesPerIteration);
+  st.counters["MB"] =
+      benchmark::Counter(double(st.iterations()) * double(bytesPerIteration) / 1e6, benchmark::Counter::kIsRate);
+}
+
 Bytes sample(size_t n) {
   Bytes b(n);
   std::mt19937 rng(1);
@@ -26,7 +33,7 @@ void Compress(benchmark::State& st) {
     a.encodeStream(in, out);
     benchmark::DoNotOptimize(out.data());
   }
-  st.SetBytesProcessed(int64_t(st.iterations()) * st.range(0));
+  reportMBps(st, st.range(0));
 }
 
 template <class Algo>
@@ -39,7 +46,7 @@ void Decompress(benchmark::State& st) {
     a.decodeStream(enc, out);
     benchmark::DoNotOptimize(out.data());
   }
-  st.SetBytesProcessed(int64_t(st.iterations()) * st.range(0));
+  reportMBps(st, st.range(0));
 }
 
 void Encrypt(benchmark::State& st) {
@@ -52,7 +59,7 @@ void Encrypt(benchmark::State& st) {
     c.done();
     benchmark::ClobberMemory();
   }
-  st.SetBytesProcessed(int64_t(st.iterations()) * int64_t(buf.size()));
+  reportMBps(st, int64_t(buf.size()));
 }
 
 }  // namespace

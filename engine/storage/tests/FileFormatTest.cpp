@@ -208,6 +208,13 @@ table T
                   {"FWhen", "2026-12-18 10:20:30"},
                   {"FDoc", bigDoc + std::to_string(i)},
                   {"FRaw", "RAWBLOBVALUE"}});
+      // An update re-encodes what it changes and keeps the rest.
+      TFieldBuffers b = t.table->newBuffers();
+      t.table->read(1, b);
+      t.set(b, "FKey", "key9");
+      t.set(b, "FDoc", bigDoc + bigDoc);
+      b.item(size_t(t.field("FNum"))).active = false;
+      t.table->update(1, b);
     }
     std::string bytes = slurp(path);
     EXPECT_NE(bytes.find("PLAINTEXTVALUE1"), std::string::npos) << "mode-1 text stays plain";
@@ -216,12 +223,13 @@ table T
     EXPECT_EQ(bytes.find("abcdeabcde"), std::string::npos) << "mode-0 blob is encoded";
     OpenTable t(path, "T", "s3cret");
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(t.value(i, "FKey"), "key" + std::to_string(i)) << c.cipherMode;
+      EXPECT_EQ(t.value(i, "FKey"), i == 1 ? "key9" : "key" + std::to_string(i)) << c.cipherMode;
       EXPECT_EQ(t.value(i, "FNum"), std::to_string(1000 + i));
       EXPECT_EQ(t.value(i, "FWhen"), "2026-12-18 10:20:30");
-      EXPECT_EQ(t.value(i, "FDoc"), bigDoc + std::to_string(i));
+      EXPECT_EQ(t.value(i, "FDoc"), i == 1 ? bigDoc + bigDoc : bigDoc + std::to_string(i));
       EXPECT_EQ(t.value(i, "FRaw"), "RAWBLOBVALUE");
     }
+    EXPECT_EQ(t.table->list(1)[2].recno, 1);  // "key9" sorts last
     // Ordered search works over decrypted keys.
     TFieldBuffers k = t.table->newBuffers();
     t.set(k, "FKey", "key2");

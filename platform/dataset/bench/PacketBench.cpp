@@ -88,8 +88,21 @@ void BM_DecodeAndLoad(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// Filling a dataset through the editing interface, as a restore or a script does.
+void BM_AppendRecords(benchmark::State& state) {
+  for (auto _ : state) {
+    ClientDataSet ds;
+    ds.fieldDefs() = benchFields();
+    ds.createDataSet();
+    for (int i = 0; i < kRows; ++i) ds.appendRecord(benchRow(i));
+    benchmark::DoNotOptimize(ds.changeCount());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 }  // namespace
 
+BENCHMARK(BM_AppendRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);

@@ -58,7 +58,8 @@ TEST(CursorTest, TypedAccessConvertsAndNullReadsAsZero) {
   ClientDataSet ds;
   ds.fieldDefs() = {{.name = "S", .type = FieldType::String},   {.name = "I", .type = FieldType::Integer},
                     {.name = "F", .type = FieldType::Float},    {.name = "B", .type = FieldType::Boolean},
-                    {.name = "D", .type = FieldType::DateTime}, {.name = "Dd", .type = FieldType::Date}};
+                    {.name = "D", .type = FieldType::DateTime}, {.name = "Dd", .type = FieldType::Date},
+                    {.name = "T", .type = FieldType::Time}};
   ds.createDataSet();
   ds.append();
   ds.post();
@@ -78,7 +79,9 @@ TEST(CursorTest, TypedAccessConvertsAndNullReadsAsZero) {
   ds.fieldByName("B").setAsBoolean(true);
   ds.fieldByName("D").setAsDateTime(fis::com::encodeDate(2024, 3, 1) + 0.5);
   ds.fieldByName("Dd").setAsDateTime(fis::com::encodeDate(2024, 3, 1) + 0.5);
+  ds.fieldByName("T").setAsDateTime(fis::com::encodeDate(2024, 3, 1));
   ds.post();
+  EXPECT_EQ(ds.fieldByName("T").asString(), "00:00:00");
   EXPECT_EQ(ds.fieldByName("S").asInteger(), 12);
   EXPECT_EQ(ds.fieldByName("I").asString(), "34");
   EXPECT_EQ(ds.fieldByName("F").asFloat(), 2.5);
@@ -310,4 +313,18 @@ TEST(CursorTest, EventsFire) {
   ds.post();
   EXPECT_EQ(ds.fieldByName("FName").asString(), "default");
   EXPECT_EQ(seen, (std::vector<std::string>{"open", "new"}));
+}
+
+TEST(CursorTest, FieldsStayValidAcrossLoadsAndEditedDefinitions) {
+  ClientDataSet ds;
+  fis::dataset::testing::loadAccounts(ds);
+  Field& name = ds.fieldByName("FName");
+  ds.fieldDefs().push_back({.name = "FExtra", .type = FieldType::Integer});  // no effect while open
+  EXPECT_EQ(ds.fieldCount(), 3);
+  EXPECT_EQ(ds.findField("FExtra"), nullptr);
+  ds.close();
+  ds.open();
+  ds.loadFromPacket(fis::dataset::testing::accountPacket());
+  EXPECT_EQ(&ds.fieldByName("FName"), &name);
+  EXPECT_EQ(name.asString(), "cash");
 }

@@ -272,3 +272,22 @@ TEST(DataPacketTest, EveryCorruptedByteIsAnErrorOrAPacket) {
   }
   EXPECT_GT(decodedAnyway, 0);
 }
+
+TEST(DataPacketTest, UnnamedAndRepeatedColumnsGetNamesThatCanBeRead) {
+  FieldDefs defs = {{.name = "", .type = FieldType::Integer},
+                    {.name = "FID", .type = FieldType::Integer},
+                    {.name = "fid", .type = FieldType::Integer},
+                    {.name = "FID_1", .type = FieldType::Integer},
+                    {.name = "", .type = FieldType::Integer}};
+  DataPacket p;
+  p.fields = defs;
+  p.rows = {{Variant(1), Variant(2), Variant(3), Variant(4), Variant(5)}};
+  DataPacket q = DataPacket::decode(p.encode());
+  std::vector<std::string> names;
+  for (const auto& f : q.fields) names.push_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"COLUMN1", "FID", "fid_1", "FID_1_1", "COLUMN5"}));
+  DataPacketWriter w(defs);
+  EXPECT_EQ(w.fields()[2].name, "fid_1");
+  w.addRow(p.rows[0]);
+  EXPECT_EQ(w.finish(), p.encode());
+}

@@ -166,3 +166,33 @@ TEST(ResolverTest, TableNameOfAQuery) {
   };
   for (const auto& c : cases) EXPECT_EQ(Resolver::tableNameOf(c.sql), c.table) << c.sql;
 }
+
+TEST(ResolverTest, ApplyStopsAtTheFirstStatementThatDoesNotHitOneRow) {
+  DeltaPacket d = sampleDelta();
+  Resolver::prepareDelta(d, "FNumber", "");
+  struct Case {
+    std::vector<int64_t> affected;
+    size_t run;  // statements run before the apply ends
+    bool ok;
+  };
+  const Case cases[] = {
+      {{1, 1, 1}, 3, true},
+      {{0, 1, 1}, 1, false},  // changed or deleted by someone else
+      {{1, 2, 1}, 2, false},  // a key that is not unique
+  };
+  for (const auto& c : cases) {
+    size_t run = 0;
+    auto exec = [&](const SqlStatement&) { return c.affected.at(run++); };
+    if (c.ok) {
+      EXPECT_EQ(Resolver::apply(d, "ZQ_V", UpdateMode::WhereKeyOnly, exec), 3u);
+    } else {
+      try {
+        Resolver::apply(d, "ZQ_V", UpdateMode::WhereKeyOnly, exec);
+        ADD_FAILURE() << "applied";
+      } catch (const DatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Record not found or changed by another user");
+      }
+    }
+    EXPECT_EQ(run, c.run);
+  }
+}

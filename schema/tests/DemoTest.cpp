@@ -1,0 +1,123 @@
+// fiscana-demo: the demo folder, its catalogue and its account set.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "AccountSetSchema.h"
+#include "Gbk.h"
+#include "StoredUserPass.h"
+#include "crypto/AlgorithmRegistry.h"
+#include "storage/FieldValue.h"
+#include "storage/SmartDBFileIO.h"
+#include "storage/SmartTableIO.h"
+
+namespace fis::schema {
+namespace {
+
+namespace fs = std::filesystem;
+using Record = std::map<std::string, std::string>;
+
+std::string folderFor(const std::string& name) {
+  const char* base = std::getenv("FISCANA_TEST_TMP");
+  fs::path p = base && *base ? fs::path(base) : fs::temp_directory_path();
+  p /= "demo";
+  p /= name;
+  fs::remove_all(p);
+  return p.string();
+}
+
+int runDemo(const std::string& args) {
+  const char* bin = std::getenv("FISCANA_BIN");
+  const std::string cmd = "env -u FISCANA_DEMO_ADMIN_PASSWORD " + (bin ? std::string(bin) + "/" : std::string()) +
+                          "fiscana-demo " + args + " > /dev/null 2>&1";
+  return WEXITSTATUS(std::system(cmd.c_str()));
+}
+
+std::vector<Record> readTable(const std::string& file, const std::string& table, const std::string& password = {}) {
+  engine::registerStandardAlgorithms(true);
+  engine::TSmartDBFileIO db;
+  engine::OpenOptions o;
+  o.readOnly = true;
+  db.open(file, o);
+  if (db.encrypted() && !db.checkPassword(password)) throw std::runtime_error("Access denied");
+  engine::TSmartTableIO t(db, text::utf8ToGbk(table));
+  t.load();
+  std::vector<Record> out;
+  engine::TFieldBuffers b = t.newBuffers();
+  for (const auto& p : t.list(0)) {
+    t.read(p.recno, b);
+    Record r;
+    for (size_t i = 0; i < t.fieldDefs().size(); ++i) {
+      const auto& def = t.fieldDefs()[i];
+      if (!def.isBlob()) r[text::gbkToUtf8(def.name)] = text::gbkToUtf8(engine::valueText(def, b.item(i).data.data()));
+    }
+    out.push_back(r);
+  }
+  t.release();
+  return out;
+}
+
+std::string adminStoredPassword(const std::string& fdb) {
+  dbx::ConnectionParams p;
+  p.kind = dbx::kind::Firebird;
+  p.database = fdb;
+  return dbx::openConnection(p)->scalar("select FUserPass from S_UserInfo where FUserCode='ADMIN'").toString();
+}
+
+TEST(Demo, FolderRegistersTheEmbeddedAccountSet) {
+  const std::string dir = folderFor("plain");
+  ASSERT_EQ(runDemo("'" + dir + "' --admin-password 'de mo'"), 0);
+  const auto sets = readTable(dir + "/AccountManage.dat", "SetManage");
+  ASSERT_EQ(sets.size(), 1u);
+  struct Case {
+    const char* field;
+    const char* value;
+  };
+  for (const Case& c : {Case{"FDatabaseType", "FireBird"}, Case{"Fstate", "0"}, Case{"FDataEntry", "DEMO"},
+                        Case{"Fnumber", "001"}, Case{"Fset", "演示账套"}, Case{"FServer", ""}})
+    EXPECT_EQ(sets[0].at(c.field), c.value) << c.field;
+  // The data-access server finds the database as <folder>/DBlib/<FDataEntry>.FDB.
+  const std::string fdb = dir + "/DBlib/" + sets[0].at("FDataEntry") + ".FDB";
+  ASSERT_TRUE(fs::exists(fdb));
+  EXPECT_TRUE(StoredUserPass::matches(adminStoredPassword(fdb), "de mo"));
+  for (const char* table : {"PasswordManage", "AccountBackInfo", "S_DBBackInfo"})
+    EXPECT_TRUE(readTable(dir + "/AccountManage.dat", table).empty()) << table;
+  const auto system = readTable(dir + "/AccountManage.dat", "System");
+  ASSERT_EQ(system.size(), 1u);
+  EXPECT_EQ(system[0].at("FActMgr"), "1");
+
+  // A second run changes nothing.
+  const auto before = fs::last_write_time(dir + "/AccountManage.dat");
+  EXPECT_EQ(runDemo("'" + dir + "' --admin-password other"), 1);
+  EXPECT_EQ(fs::last_write_time(dir + "/AccountManage.dat"), before);
+  EXPECT_TRUE(StoredUserPass::matches(adminStoredPassword(fdb), "de mo"));
+}
+
+TEST(Demo, DefaultPasswordIsTheBuildSetting) {
+  const std::string dir = folderFor("default");
+  ASSERT_EQ(runDemo("'" + dir + "'"), 0);
+  EXPECT_TRUE(StoredUserPass::matches(adminStoredPassword(dir + "/DBlib/DEMO.FDB"), FISCANA_DEMO_ADMIN_PASSWORD));
+}
+
+TEST(Demo, EncryptedCatalogue) {
+  const std::string dir = folderFor("encrypted");
+  ASSERT_EQ(runDemo("'" + dir + "' --catalogue-password k3y"), 0);
+  EXPECT_EQ(readTable(dir + "/AccountManage.dat", "SetManage", "k3y").size(), 1u);
+  EXPECT_THROW(readTable(dir + "/AccountManage.dat", "SetManage", "wrong"), std::runtime_error);
+}
+
+TEST(Demo, RefusesBadArguments) {
+  const std::string dir = folderFor("bad");
+  for (const char* args : {"", "--frobnicate x", "a b"}) EXPECT_EQ(runDemo(args), 2) << args;
+  // An account-set file in the way: nothing is made.
+  fs::create_directories(dir + "/DBlib");
+  { std::ofstream(dir + "/DBlib/DEMO.FDB") << "x"; }
+  EXPECT_EQ(runDemo("'" + dir + "'"), 1);
+  EXPECT_FALSE(fs::exists(dir + "/AccountManage.dat"));
+}
+
+}  // namespace
+}  // namespace fis::schema
