@@ -652,6 +652,7 @@ void ClientDataSet::post() {
       ++s.version;
       if (followView) viewVersion_ = s.version;
     }
+    if (followView && (pos_ < 0 || view_[static_cast<size_t>(pos_)] != r)) newPos = viewPosOf(r->id);
   }
   state_ = DataSetState::Browse;
   buffer_.clear();
@@ -744,18 +745,13 @@ int ClientDataSet::changeCount() const {
 void ClientDataSet::mergeChangeLog() {
   requireBrowsable();
   Store& s = *store_;
-  std::vector<Record*> gone;
+  s.eraseIf([](const Record& r) { return r.deleted; });
   for (auto& r : s.records) {
-    if (r->deleted) {
-      gone.push_back(r.get());
-      continue;
-    }
     r->status = UpdateStatus::Unmodified;
     r->original.clear();
     r->assigned.clear();
     r->firstChange = 0;
   }
-  for (Record* r : gone) s.erase(r);
   s.undo.clear();
   ++s.version;
 }
@@ -764,19 +760,15 @@ void ClientDataSet::cancelUpdates() {
   requireActive();
   cancel();
   Store& s = *store_;
-  std::vector<Record*> gone;
+  s.eraseIf([](const Record& r) { return r.status == UpdateStatus::Inserted; });
   for (auto& r : s.records) {
-    if (r->status == UpdateStatus::Inserted) {
-      gone.push_back(r.get());
-      continue;
-    }
     if (!r->original.empty()) r->values = r->original;
     r->status = UpdateStatus::Unmodified;
     r->original.clear();
     r->deleted = false;
+    r->assigned.clear();
     r->firstChange = 0;
   }
-  for (Record* r : gone) s.erase(r);
   s.undo.clear();
   ++s.version;
   syncView();
