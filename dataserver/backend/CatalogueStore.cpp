@@ -1,6 +1,6 @@
 // The catalogue "AccountManage.dat" through the table engine: the active account sets and
 // the backup records.
-#include "Catalogue.h"
+#include "table/Catalogue.h"
 #include "DataPacket.h"
 #include "PlatformBackend.h"
 

@@ -6,9 +6,11 @@
 
 namespace fis::dsp {
 
+#if !defined(HALLEX_HAVE_CATALOGUE) || !defined(HALLEX_HAVE_SCHEMA)
 namespace {
 [[noreturn]] void missing(const char* what) { throw std::runtime_error(std::string("not in this build: ") + what); }
 }  // namespace
+#endif
 
 #ifndef HALLEX_HAVE_CATALOGUE
 std::vector<AccountSetRec> PlatformBackend::activeAccountSets(const std::string&) { missing("the catalogue"); }

@@ -1,7 +1,7 @@
 // The catalogue "AccountManage.dat": the account-set list and the backup records.
 #include <gtest/gtest.h>
 
-#include "Catalogue.h"
+#include "table/Catalogue.h"
 #include "DbFixture.h"
 
 using namespace fis::dsp;
@@ -60,19 +60,19 @@ TEST_F(CatalogueFile, ActiveAccountSetsInTableOrder) {
 TEST_F(CatalogueFile, NoActiveSetGivesNullAndConnectionErrors) {
   struct Case {
     const char* what;
-    std::function<void(CatalogueFile&)> prepare;
+    std::function<void()> prepare;
   };
   const Case cases[] = {
-      {"all inactive", [](CatalogueFile& f) { f.writeCatalogue({{"001", "a", 1, "FireBird"}, {"002", "b", 2, "FireBird"}}); }},
-      {"empty table", [](CatalogueFile& f) { f.writeCatalogue({}); }},
-      {"no catalogue", [](CatalogueFile& f) { std::filesystem::remove(f.dir_ + cat::kFileName); }},
-      {"not a catalogue", [](CatalogueFile& f) {
-         std::filesystem::remove(f.dir_ + cat::kFileName);
-         std::ofstream(f.dir_ + cat::kFileName) << "no table engine file";
+      {"all inactive", [this] { writeCatalogue({{"001", "a", 1, "FireBird"}, {"002", "b", 2, "FireBird"}}); }},
+      {"empty table", [this] { writeCatalogue({}); }},
+      {"no catalogue", [this] { std::filesystem::remove(dir_ + cat::kFileName); }},
+      {"not a catalogue", [this] {
+         std::filesystem::remove(dir_ + cat::kFileName);
+         std::ofstream(dir_ + cat::kFileName) << "no table engine file";
        }},
   };
   for (const auto& c : cases) {
-    c.prepare(*this);
+    c.prepare();
     auto o = std::make_shared<coDspCore>();
     EXPECT_TRUE(o->call("GetDBConfig", {Variant(dir_)}).isNull()) << c.what;
     try {

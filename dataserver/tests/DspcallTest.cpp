@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "Catalogue.h"
+#include "table/Catalogue.h"
 #include "DbFixture.h"
 
 using namespace fis::dsp::testing;

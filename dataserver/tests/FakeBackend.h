@@ -16,6 +16,8 @@ struct FakeWorld {
   std::vector<ConnectionSpec> opened;  // every successful open, in order
   std::vector<std::string> statements;  // every query and statement text
   std::set<std::string> refusedDatabases;  // opening these fails
+  bool failCommit = false;
+  std::vector<std::string> txLog;  // "begin", "commit", "rollback"
 };
 
 class FakeLink : public SqlLink {
@@ -41,9 +43,19 @@ class FakeLink : public SqlLink {
     w_.statements.push_back(sql);
     return 1;
   }
-  void begin() override { tx_ = true; }
-  void commit() override { tx_ = false; }
-  void rollback() override { tx_ = false; }
+  void begin() override {
+    w_.txLog.push_back("begin");
+    tx_ = true;
+  }
+  void commit() override {
+    if (w_.failCommit) throw std::runtime_error("commit refused");
+    w_.txLog.push_back("commit");
+    tx_ = false;
+  }
+  void rollback() override {
+    w_.txLog.push_back("rollback");
+    tx_ = false;
+  }
   bool inTransaction() const override { return tx_; }
   std::vector<dataset::FieldType> procedureParams(const std::string&) override { return {}; }
   std::string procedureCall(const std::string& n, const std::string& a) const override { return n + " " + a; }

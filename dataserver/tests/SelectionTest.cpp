@@ -181,3 +181,19 @@ TEST_F(Selection, MethodsWithoutTokenOrDatabase) {
   EXPECT_EQ(codeOf([&] { o->call("NoSuchMethod", {}); }), fis::com::DISP_E_UNKNOWNNAME_);
   EXPECT_EQ(codeOf([&] { o->call("SQLCmd", {Variant("t")}); }), fis::com::DISP_E_BADPARAMCOUNT_);
 }
+
+TEST_F(Selection, AManualTransactionThatCannotCommitIsNotLeftOpen) {
+  auto o = object();
+  std::string t = token(0);
+  o->call("GetSrvTime", {Variant(t), Variant(1)});
+  o->call("SetManualTrans", {Variant(t), Variant(0)});
+  o->call("SQLCmd", {Variant(t), Variant("insert into T values (1)")});
+  world_.failCommit = true;
+  EXPECT_EQ(codeOf([&] { o->call("SetManualTrans", {Variant(t), Variant(1)}); }), fis::com::E_UNEXPECTED_);
+  world_.failCommit = false;
+  EXPECT_EQ(world_.txLog, (std::vector<std::string>{"begin", "rollback"}));
+  // The next call works in a transaction of its own; nothing of the old one is committed with it.
+  o->call("SQLCmd", {Variant(t), Variant("insert into T values (2)")});
+  EXPECT_EQ(world_.txLog, (std::vector<std::string>{"begin", "rollback", "begin", "commit"}));
+  EXPECT_FALSE(o->manualTrans());
+}

@@ -101,7 +101,7 @@ void ClientDataSet::loadFromPacket(DataPacket p) {
 }
 
 DataPacket ClientDataSet::toPacket() const {
-  requireActive();
+  requireData();
   DataPacket p;
   p.fields = store_->fields;
   std::unordered_map<const Record*, uint32_t> rowOf;
@@ -134,8 +134,12 @@ DataPacket ClientDataSet::toPacket() const {
   return p;
 }
 
+Variant ClientDataSet::data() const { return store_ ? toPacket().toVariant() : Variant::null(); }
+
+Variant ClientDataSet::delta() const { return store_ ? deltaPacket().toVariant() : Variant::null(); }
+
 DeltaPacket ClientDataSet::deltaPacket() const {
-  requireActive();
+  requireData();
   DeltaPacket d;
   d.fields = store_->fields;
   std::vector<const Record*> changed;
@@ -277,6 +281,10 @@ void ClientDataSet::setLogChanges(bool on) {
 
 void ClientDataSet::requireActive() const {
   if (!active()) throw DatabaseError("Cannot perform this operation on a closed dataset");
+}
+
+void ClientDataSet::requireData() const {
+  if (!store_) throw DatabaseError("Cannot perform this operation on a closed dataset");
 }
 
 void ClientDataSet::requireBrowsable() {
@@ -644,6 +652,7 @@ void ClientDataSet::post() {
       ++s.version;
       if (followView) viewVersion_ = s.version;
     }
+    if (followView && (pos_ < 0 || view_[static_cast<size_t>(pos_)] != r)) newPos = viewPosOf(r->id);
   }
   state_ = DataSetState::Browse;
   buffer_.clear();
@@ -726,7 +735,7 @@ UpdateStatus ClientDataSet::updateStatus() const {
 // ---------------------------------------------------------------- change log
 
 int ClientDataSet::changeCount() const {
-  if (!active()) return 0;
+  if (!store_) return 0;
   int n = 0;
   for (const auto& r : store_->records)
     if (Store::netStatus(*r) != UpdateStatus::Unmodified) ++n;
@@ -736,18 +745,13 @@ int ClientDataSet::changeCount() const {
 void ClientDataSet::mergeChangeLog() {
   requireBrowsable();
   Store& s = *store_;
-  std::vector<Record*> gone;
+  s.eraseIf([](const Record& r) { return r.deleted; });
   for (auto& r : s.records) {
-    if (r->deleted) {
-      gone.push_back(r.get());
-      continue;
-    }
     r->status = UpdateStatus::Unmodified;
     r->original.clear();
     r->assigned.clear();
     r->firstChange = 0;
   }
-  for (Record* r : gone) s.erase(r);
   s.undo.clear();
   ++s.version;
 }
@@ -756,19 +760,15 @@ void ClientDataSet::cancelUpdates() {
   requireActive();
   cancel();
   Store& s = *store_;
-  std::vector<Record*> gone;
+  s.eraseIf([](const Record& r) { return r.status == UpdateStatus::Inserted; });
   for (auto& r : s.records) {
-    if (r->status == UpdateStatus::Inserted) {
-      gone.push_back(r.get());
-      continue;
-    }
     if (!r->original.empty()) r->values = r->original;
     r->status = UpdateStatus::Unmodified;
     r->original.clear();
     r->deleted = false;
+    r->assigned.clear();
     r->firstChange = 0;
   }
-  for (Record* r : gone) s.erase(r);
   s.undo.clear();
   ++s.version;
   syncView();

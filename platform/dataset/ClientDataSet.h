@@ -68,10 +68,12 @@ class ClientDataSet {
   // ---- data in and out ----
   void setData(const com::Variant& packet);  // Empty or Null closes and empties the dataset
   void loadFromPacket(DataPacket packet);  // opens; a packet's pending changes become the change log
-  DataPacket toPacket() const;                    // current rows in physical order, with the change log
-  com::Variant data() const { return toPacket().toVariant(); }
+  // Current rows in physical order, with the change log; also of a closed dataset that keeps its
+  // records. Raises when there is no data.
+  DataPacket toPacket() const;
+  com::Variant data() const;  // Null for a dataset that has no data
   DeltaPacket deltaPacket() const;  // the changes, in the order of each record's first change
-  com::Variant delta() const { return deltaPacket().toVariant(); }
+  com::Variant delta() const;  // Null for a dataset that has no data
 
   // ---- structure ----
   // The definitions createDataSet uses; after a load, those of the data. Editing them does not
@@ -177,6 +179,7 @@ class ClientDataSet {
   void setBufferValue(int field, const com::Variant& v);
 
   void requireActive() const;
+  void requireData() const;  // open, or closed with its records kept
   void requireBrowsable();
   void attach(std::shared_ptr<Store> store);
   void buildFields();

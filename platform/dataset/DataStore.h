@@ -1,6 +1,7 @@
 // The records and change log that a client dataset and its clones share (internal).
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -64,6 +65,15 @@ struct ClientDataSet::Store {
     size_t i = indexOf(r);
     byId.erase(r->id);
     if (i < records.size()) records.erase(records.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  template <class Pred>
+  void eraseIf(Pred pred) {
+    auto end = std::remove_if(records.begin(), records.end(), [&](const std::unique_ptr<Record>& r) {
+      if (!pred(*r)) return false;
+      byId.erase(r->id);
+      return true;
+    });
+    records.erase(end, records.end());
   }
   static Snapshot snapshot(const Record& r) {
     return {r.values, r.original, r.status, r.deleted, r.assigned, r.firstChange};

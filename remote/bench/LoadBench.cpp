@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
   }
   std::atomic<int> failures{0};
   std::vector<double> slowest(static_cast<size_t>(clients), 0);
+  std::vector<double> slowestLater(static_cast<size_t>(clients), 0);  // without each client's first call
   auto start = Clock::now();
   std::vector<std::thread> threads;
   for (int k = 0; k < clients; ++k)
@@ -49,6 +50,7 @@ int main(int argc, char** argv) {
           Variant p = c.call("GetDataBySQL", {Variant(token), Variant("select * from T_ITEM order by FID"), Variant(-1)});
           double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
           slowest[static_cast<size_t>(k)] = std::max(slowest[static_cast<size_t>(k)], ms);
+          if (i > 0) slowestLater[static_cast<size_t>(k)] = std::max(slowestLater[static_cast<size_t>(k)], ms);
           if (fis::dataset::DataPacket::fromVariant(p).rows.size() != 100) ++failures;
         }
       } catch (const std::exception& e) {
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
   std::printf("%d clients x %d GetDataBySQL calls of 100 rows: %ld calls in %.2f s\n", clients, calls, total, secs);
   std::printf("calls per second: %.0f\n", total / secs);
   std::printf("slowest call: %.1f ms\n", *std::max_element(slowest.begin(), slowest.end()));
+  std::printf("slowest call after each client's first (which opens its database connection): %.1f ms\n",
+              *std::max_element(slowestLater.begin(), slowestLater.end()));
   std::printf("failed calls: %d\n", failures.load());
   return failures ? 1 : 0;
 }

@@ -28,7 +28,11 @@ class AppServerRun : public ::testing::Test {
     c->call("SetRemote", {Variant(0), Variant(port), Variant(1), Variant("")});
     return c;
   }
-  static std::string token() { return fis::dsp::makeDBToken(static_cast<long long>(fis::dsp::oleToday()), 0); }
+  // The session's token, made once like the main program makes it at login.
+  static std::string token() {
+    static const std::string t = fis::dsp::makeDBToken(static_cast<long long>(fis::dsp::oleToday()), 0);
+    return t;
+  }
   static void login(fis::com::DispatchPtr c) {
     VariantList a{Variant(token()), Variant::arrayOf({"ADMIN", kAdminPassword, "", "", "", ""}), Variant()};
     c->invoke("UserLogin", a);

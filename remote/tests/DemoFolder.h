@@ -7,9 +7,9 @@
 #include <string>
 
 #include "AccountSetSchema.h"
-#include "Catalogue.h"
+#include "table/Catalogue.h"
 #include "DbConnection.h"
-#include "SmartTable.h"
+#include "table/SmartTable.h"
 
 namespace fis::remote::testing {
 

@@ -260,3 +260,18 @@ TEST(ChangeLogTest, PendingChangesTravelWithTheData) {
   copy.cancelUpdates();
   EXPECT_EQ(copy.toPacket(), fis::dataset::testing::accountPacket());
 }
+
+TEST(ChangeLogTest, DataOfADatasetWithoutDataIsNull) {
+  ClientDataSet ds;
+  EXPECT_TRUE(ds.data().isNull());
+  EXPECT_TRUE(ds.delta().isNull());
+  EXPECT_EQ(ds.changeCount(), 0);
+  EXPECT_THROW(ds.toPacket(), DatabaseError);
+  loadAccounts(ds);
+  setName(ds, 1, Variant("a"));
+  ds.close();  // a closed dataset keeps its records and changes
+  EXPECT_EQ(ds.changeCount(), 1);
+  EXPECT_EQ(DataPacket::fromVariant(ds.data()).rows.size(), 3u);
+  ds.setData(Variant());
+  EXPECT_TRUE(ds.data().isNull());
+}
