@@ -2,7 +2,7 @@
 # Writes the schema scripts into a C++ source, so that the tools need no files at run time.
 set(body "// Generated from the schema scripts: do not edit.\n#include \"AccountSetSchema.h\"\n\nnamespace fis::schema::detail {\n")
 foreach(dialect IN LISTS DIALECTS)
-  file(GLOB files RELATIVE ${SRC}/${dialect} ${SRC}/${dialect}/*.sql ${SRC}/${dialect}/*.schema)
+  file(GLOB files RELATIVE ${SRC}/${dialect} ${SRC}/${dialect}/*.sql)
   list(SORT files)
   set(table "")
   set(i 0)

@@ -251,7 +251,8 @@ std::string formatText(const std::string& fmt, const Variant& argsIn) {
     int width = -1, prec = -1;
     // [index:][-][width][.prec]type
     size_t save = i;
-    if (takeNumber(n) && i < fmt.size() && fmt[i] == ':') {
+    bool digits = i < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[i]));
+    if (digits && takeNumber(n) && i < fmt.size() && fmt[i] == ':') {
       ++i;
       next = static_cast<size_t>(n);
     } else {
@@ -305,7 +306,7 @@ std::string formatText(const std::string& fmt, const Variant& argsIn) {
       case 'n': s = fixedText(floatArg(a, fmt), prec < 0 ? 2 : std::min(prec, 18), true); break;
       case 'm': s = fixedText(floatArg(a, fmt), prec < 0 ? 2 : std::min(prec, 18), true); break;
       case 'e': {
-        int p = prec < 0 ? 15 : std::max(1, std::min(prec, 18));
+        int p = prec < 0 ? 15 : std::max(2, std::min(prec, 18));
         s = sciText(floatArg(a, fmt), p - 1, 3);
         break;
       }
@@ -443,10 +444,6 @@ std::string applyPattern(const Pattern& p, double v, bool withSign) {
     while (static_cast<int>(ip.size()) < p.minInt) ip.insert(ip.begin(), '0');
     if (p.thousands) ip = groupThousands(ip);
     body = ip + (fp.empty() ? "" : "." + fp);
-    bool zero = true;
-    for (char c : ip + fp)
-      if (c != '0' && c != ',') zero = false;
-    if (zero) withSign = false;
   }
   return (withSign && v < 0 ? "-" : "") + p.prefix + body + p.suffix;
 }

@@ -60,8 +60,8 @@ struct Scope {
 };
 
 SType arithType(BinOp op, SType a, SType b) {
-  if (op == BinOp::Divide) return SType::Float;
   if (a == SType::Variant || b == SType::Variant) return SType::Variant;
+  if (op == BinOp::Divide) return SType::Float;
   if (op == BinOp::IntDiv || op == BinOp::Mod || op == BinOp::Shl || op == BinOp::Shr)
     return (a == SType::Int64 || b == SType::Int64) ? SType::Int64 : SType::Integer;
   if (op == BinOp::Add && a == SType::String && b == SType::String) return SType::String;
@@ -1436,9 +1436,18 @@ class Parser {
     ExprP e;
     if (!withs.empty()) {
       size_t save = p_;
-      ExprP fallback = found ? primaryFromSym(s, name, pos, statementStart)
-                             : unresolvedName(name, pos, statementStart, true);
+      size_t pendingBefore = pending_.size();
+      ExprP fallback;
       size_t afterFallback = p_;
+      try {
+        fallback = found ? primaryFromSym(s, name, pos, statementStart) : unresolvedName(name, pos, statementStart, true);
+        afterFallback = p_;
+      } catch (const ScriptError&) {
+        // What the name would mean outside the with does not fit here (a host routine that
+        // needs a variable, say); the with-object's member is the only meaning left.
+        pending_.resize(pendingBefore);
+        fallback.reset();
+      }
       p_ = save;
       // Innermost with first: each one's fallback is the next outer meaning.
       for (auto it = withs.rbegin(); it != withs.rend(); ++it) {

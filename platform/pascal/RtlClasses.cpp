@@ -312,7 +312,7 @@ void addStringsClass(Library& lib) {
       .method("IndexOfName", 1, [](StringListObject& s, VariantList& a) { return Variant(s.indexOfName(textOf(a[0]))); })
       .method("IndexOfObject", 1, [](StringListObject& s, VariantList& a) {
         for (int i = 0; i < s.count(); ++i)
-          if (valuesEqual(s.items[static_cast<size_t>(i)].object, a[0])) return Variant(i);
+          if (sameValue(s.items[static_cast<size_t>(i)].object, a[0])) return Variant(i);
         return Variant(int32_t{-1});
       })
       .method("Find", 2, [](StringListObject& s, VariantList& a) {
@@ -458,7 +458,7 @@ void addListClass(Library& lib) {
       })
       .method("Remove", 1, [](ListObject& l, VariantList& a) {
         for (size_t i = 0; i < l.items.size(); ++i)
-          if (valuesEqual(l.items[i], a[0])) {
+          if (sameValue(l.items[i], a[0])) {
             l.items.erase(l.items.begin() + static_cast<long>(i));
             return Variant(static_cast<int32_t>(i));
           }
@@ -466,7 +466,7 @@ void addListClass(Library& lib) {
       })
       .method("IndexOf", 1, [](ListObject& l, VariantList& a) {
         for (size_t i = 0; i < l.items.size(); ++i)
-          if (valuesEqual(l.items[i], a[0])) return Variant(static_cast<int32_t>(i));
+          if (sameValue(l.items[i], a[0])) return Variant(static_cast<int32_t>(i));
         return Variant(int32_t{-1});
       })
       .method("Clear", 0, [](ListObject& l, VariantList&) {

@@ -2,6 +2,7 @@
 // scripts build.
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "Rtl.h"
@@ -102,6 +103,10 @@ void addFileRoutines(Library& lib) {
   lib.addFunction("GetCurrentDir", 0, [](VariantList&) {
     std::error_code ec;
     return Variant(std::filesystem::current_path(ec).string());
+  });
+  lib.addFunction("GetEnvironmentVariable", 1, [](VariantList& a) {
+    const char* v = std::getenv(textOf(a[0]).c_str());
+    return Variant(std::string(v ? v : ""));
   });
   lib.resultType(SType::Boolean, {"FileExists", "DirectoryExists", "DeleteFile", "RenameFile", "ForceDirectories", "CreateDir"});
 }

@@ -204,6 +204,14 @@ bool valuesEqual(const Variant& a, const Variant& b) {
   return compareValues(a, b) == 0;
 }
 
+bool sameValue(const Variant& a, const Variant& b) {
+  try {
+    return valuesEqual(a, b);
+  } catch (...) {
+    return false;
+  }
+}
+
 Variant binaryOp(BinOp op, const Variant& a, const Variant& b) {
   switch (op) {
     case BinOp::Add:

@@ -22,6 +22,8 @@ Variant logicalNot(const Variant& a);
 // Three-way comparison: <0, 0, >0. Null equals Null and sorts before everything else.
 int compareValues(const Variant& a, const Variant& b);
 bool valuesEqual(const Variant& a, const Variant& b);
+// Equality that never raises: values that cannot be compared are different (list searches).
+bool sameValue(const Variant& a, const Variant& b);
 // Truth of a condition (if, while, until): Boolean or a value that converts to one.
 bool truthOf(const Variant& v);
 

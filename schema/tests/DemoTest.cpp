@@ -7,6 +7,7 @@
 #include <map>
 
 #include "AccountSetSchema.h"
+#include "CatalogueLayout.h"
 #include "Gbk.h"
 #include "StoredUserPass.h"
 #include "crypto/AlgorithmRegistry.h"
@@ -36,7 +37,8 @@ int runDemo(const std::string& args) {
   return WEXITSTATUS(std::system(cmd.c_str()));
 }
 
-std::vector<Record> readTable(const std::string& file, const std::string& table, const std::string& password = {}) {
+std::vector<Record> readTable(const std::string& file, const std::string& table,
+                              const std::string& password = engine::catalogue::buildPassword()) {
   engine::registerStandardAlgorithms(true);
   engine::TSmartDBFileIO db;
   engine::OpenOptions o;
@@ -102,16 +104,19 @@ TEST(Demo, DefaultPasswordIsTheBuildSetting) {
   EXPECT_TRUE(StoredUserPass::matches(adminStoredPassword(dir + "/DBlib/DEMO.FDB"), FISCANA_DEMO_ADMIN_PASSWORD));
 }
 
-TEST(Demo, EncryptedCatalogue) {
+TEST(Demo, CatalogueOpensWithTheBuildPasswordOnly) {
   const std::string dir = folderFor("encrypted");
-  ASSERT_EQ(runDemo("'" + dir + "' --catalogue-password k3y"), 0);
-  EXPECT_EQ(readTable(dir + "/AccountManage.dat", "SetManage", "k3y").size(), 1u);
-  EXPECT_THROW(readTable(dir + "/AccountManage.dat", "SetManage", "wrong"), std::runtime_error);
+  ASSERT_EQ(runDemo("'" + dir + "' --admin-password x"), 0);
+  EXPECT_EQ(readTable(dir + "/AccountManage.dat", "SetManage").size(), 1u);
+  if (!engine::catalogue::buildPassword().empty()) {
+    EXPECT_THROW(readTable(dir + "/AccountManage.dat", "SetManage", engine::catalogue::buildPassword() + "x"),
+                 std::runtime_error);
+  }
 }
 
 TEST(Demo, RefusesBadArguments) {
   const std::string dir = folderFor("bad");
-  for (const char* args : {"", "--frobnicate x", "a b"}) EXPECT_EQ(runDemo(args), 2) << args;
+  for (const char* args : {"", "--frobnicate x", "a b", "x --catalogue-password y"}) EXPECT_EQ(runDemo(args), 2) << args;
   // An account-set file in the way: nothing is made.
   fs::create_directories(dir + "/DBlib");
   { std::ofstream(dir + "/DBlib/DEMO.FDB") << "x"; }

@@ -13,8 +13,8 @@
 
 #include "AccountSetSchema.h"
 #include "Gbk.h"
+#include "CatalogueLayout.h"
 #include "crypto/AlgorithmRegistry.h"
-#include "storage/DatabaseCreator.h"
 #include "storage/FieldValue.h"
 #include "storage/SmartDBFileIO.h"
 #include "storage/SmartTableIO.h"
@@ -23,21 +23,16 @@
 #error "FISCANA_DEMO_ADMIN_PASSWORD is a setting of the build"
 #endif
 
-namespace fis::schema::detail {
-extern const SchemaScript k_catalogue[];
-extern const size_t k_catalogue_count;
-}  // namespace fis::schema::detail
-
 namespace {
 
 namespace fs = std::filesystem;
 using namespace fis;
 
 constexpr const char* kUsage =
-    "usage: fiscana-demo DIR [--admin-password PASSWORD | --admin-password-stdin] [--catalogue-password PASSWORD]\n"
-    "  makes DIR/DBlib/DEMO.FDB (user ADMIN) and the catalogue DIR/AccountManage.dat that registers it.\n"
-    "  Without a password option ADMIN gets $FISCANA_DEMO_ADMIN_PASSWORD, or the build's default.\n"
-    "  With --catalogue-password the catalogue is encrypted under that password.\n";
+    "usage: fiscana-demo DIR [--admin-password PASSWORD | --admin-password-stdin]\n"
+    "  makes DIR/DBlib/DEMO.FDB (user ADMIN) and the catalogue DIR/AccountManage.dat that registers it,\n"
+    "  encrypted with the build's catalogue password. Without a password option ADMIN gets\n"
+    "  $FISCANA_DEMO_ADMIN_PASSWORD, or else the build's default.\n";
 
 // The demo account set as the catalogue lists it.
 constexpr const char* kSetName = "DEMO";
@@ -45,18 +40,11 @@ constexpr const char* kSetNumber = "001";
 constexpr const char* kSetTitle = "演示账套";
 constexpr const char* kDatabaseType = "FireBird";
 constexpr const char* kDriverFolder = "DBlib";
-constexpr const char* kCatalogueFile = "AccountManage.dat";
+constexpr const char* kCatalogueFile = engine::catalogue::kFileName;
 
 int usage() {
   std::fputs(kUsage, stderr);
   return 2;
-}
-
-std::string catalogueSchemaText() {
-  using namespace fis::schema;
-  for (size_t i = 0; i < detail::k_catalogue_count; ++i)
-    if (detail::k_catalogue[i].name == "AccountManage.schema") return std::string(detail::k_catalogue[i].text);
-  throw std::runtime_error("The catalogue schema is missing from the build");
 }
 
 std::string todayText() {
@@ -87,29 +75,25 @@ void appendRecord(engine::TSmartDBFileIO& db, const std::string& table,
   t.release();
 }
 
-void writeCatalogue(const std::string& path, const std::string& cataloguePassword) {
+void writeCatalogue(const std::string& path) {
+  const std::string cataloguePassword = engine::catalogue::buildPassword();
+  engine::catalogue::createCatalogue(path, cataloguePassword);
   engine::registerStandardAlgorithms(true);
-  engine::CreateOptions options;
-  if (!cataloguePassword.empty()) {
-    options.encryption = "5akxtqj";
-    options.password = cataloguePassword;
-  }
-  engine::createDatabaseFile(path, engine::parseSchemaText(catalogueSchemaText()), options);
   engine::TSmartDBFileIO db;
   db.open(path);
   if (db.encrypted() && !db.checkPassword(cataloguePassword)) throw std::runtime_error("Catalogue password refused");
-  appendRecord(db, "SetManage",
+  appendRecord(db, engine::catalogue::kSetManage,
                {{"Fnumber", kSetNumber}, {"Fset", kSetTitle}, {"FsetType", ""}, {"FDataEntry", kSetName},
                 {"FLevel", "1"}, {"FConnectString", ""}, {"FbackupDateTime", todayText()}, {"Fedition", "V"},
                 {"FServer", ""}, {"FSysUser", ""}, {"FSysPsw", ""}, {"FDatabaseType", kDatabaseType},
                 {"Fstate", "0"}, {"FAcctPath", ""}});
-  appendRecord(db, "System", {{"FActMgr", "1"}, {"FDBMSName", ""}, {"FPassword", ""}, {"FServerName", ""},
+  appendRecord(db, engine::catalogue::kSystem, {{"FActMgr", "1"}, {"FDBMSName", ""}, {"FPassword", ""}, {"FServerName", ""},
                               {"FUserID", ""}, {"FType", "0"}});
 }
 
 int run(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
-  std::string password, cataloguePassword;
+  std::string password;
   bool havePassword = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--admin-password" && i + 1 < args.size()) {
@@ -121,8 +105,6 @@ int run(const std::vector<std::string>& args) {
         return 2;
       }
       havePassword = true;
-    } else if (args[i] == "--catalogue-password" && i + 1 < args.size()) {
-      cataloguePassword = args[++i];
     } else if (args[i] == "--help" || args[i] == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -147,7 +129,7 @@ int run(const std::vector<std::string>& args) {
   const fs::path partial = dir / (std::string(kCatalogueFile) + ".part" + std::to_string(getpid()));
   schema::createAccountSet((dir / kDriverFolder).string(), kSetName, password);
   try {
-    writeCatalogue(partial.string(), cataloguePassword);
+    writeCatalogue(partial.string());
     fs::rename(partial, catalogue);  // the catalogue appears whole or not at all
   } catch (...) {
     std::error_code ec;

@@ -291,3 +291,25 @@ TEST(DataPacketTest, UnnamedAndRepeatedColumnsGetNamesThatCanBeRead) {
   w.addRow(p.rows[0]);
   EXPECT_EQ(w.finish(), p.encode());
 }
+
+TEST(DataPacketTest, MalformedChangeLogsGiveErrors) {
+  auto withChanges = [](std::vector<PendingChange> changes) {
+    DataPacket p;
+    p.fields = {{.name = "A", .type = FieldType::Integer}};
+    p.rows = {{Variant(1)}, {Variant(2)}};
+    p.changes = std::move(changes);
+    return p.encode();
+  };
+  Bytes good = withChanges({{UpdateStatus::Modified, 1, {Variant(5)}, {}}});
+  ASSERT_NO_THROW(DataPacket::decode(good));
+  Bytes badStatus = good;
+  badStatus[badStatus.size() - 1 - 4 - 1 - 4] = 0;  // status byte before row, Null bitmap, value
+  const Bytes cases[] = {
+      badStatus,
+      withChanges({{UpdateStatus::Modified, 2, {Variant(5)}, {}}}),  // row past the end
+      withChanges({{UpdateStatus::Inserted, 0, {}, {true}}, {UpdateStatus::Modified, 0, {Variant(1)}, {}}}),
+      withChanges({{UpdateStatus::Deleted, 3, {Variant(9)}, {}}}),
+  };
+  for (const auto& b : cases) EXPECT_THROW(DataPacket::decode(b), PacketError);
+  EXPECT_NO_THROW(DataPacket::decode(withChanges({{UpdateStatus::Deleted, 2, {Variant(9)}, {}}})));
+}

@@ -16,6 +16,7 @@ struct CrossCheck {
 const CrossCheck kStandardScripts[] = {
     {"lang", "control"}, {"lang", "routines"}, {"lang", "exceptions"}, {"lang", "strings"},
     {"lang", "arith"},   {"lang", "arrays"},   {"lang", "sets"},       {"lang", "casestmt"},
+    {"rtl", "sysutils_std"}, {"rtl", "format_std"}, {"rtl", "dates_std"},
 };
 
 bool haveFpc() { return std::system("command -v fpc >/dev/null 2>&1") == 0; }
