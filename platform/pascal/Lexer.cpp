@@ -177,13 +177,15 @@ class Scanner {
     }
     t.kind = Tok::IntLit;
     uint64_t v = 0;
+    bool wide = false;
     for (char ch : text) {
-      if (v > (UINT64_MAX - 9) / 10) fail("Integer constant too large: " + text, t.pos);
-      v = v * 10 + static_cast<uint64_t>(ch - '0');
+      uint64_t d = static_cast<uint64_t>(ch - '0');
+      if (v > (static_cast<uint64_t>(INT64_MAX) - d) / 10) wide = true;
+      else v = v * 10 + d;
     }
-    if (v > static_cast<uint64_t>(INT64_MAX)) {
+    if (wide) {
       t.kind = Tok::FloatLit;  // as Pascal does with a constant beyond Int64
-      t.fval = static_cast<double>(v);
+      t.fval = std::strtod(text.c_str(), nullptr);
       return;
     }
     t.ival = static_cast<int64_t>(v);

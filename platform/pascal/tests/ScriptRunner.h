@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fis::pascal::testing {
 
@@ -32,8 +33,9 @@ inline std::string scriptDir(const char* group) {
   return envOr("FISCANA_SOURCE", ".") + std::string("/platform/pascal/tests/scripts/") + group;
 }
 
+// A folder of this test process (test programs run in parallel).
 inline std::string tempDir() {
-  std::string d = envOr("FISCANA_TEST_TMP", "/tmp") + std::string("/pascal");
+  std::string d = envOr("FISCANA_TEST_TMP", "/tmp") + std::string("/pascal_") + std::to_string(::getpid());
   std::string cmd = "mkdir -p '" + d + "'";
   if (std::system(cmd.c_str()) != 0) return "/tmp";
   return d;
