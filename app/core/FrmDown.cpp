@@ -75,6 +75,13 @@ int TFrmDown::exec() {
   return QDialog::exec();
 }
 
+// Closing with a result: the loss of activation that hiding brings must not turn it into a
+// cancel.
+void TFrmDown::done(int r) {
+  closeOnDeactivate_ = false;
+  QDialog::done(r);
+}
+
 void TFrmDown::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   input_ = ModalValue;

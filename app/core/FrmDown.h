@@ -33,6 +33,7 @@ class TFrmDown : public QDialog {
   bool closeOnDeactivation() const { return closeOnDeactivate_; }
 
   int exec() override;
+  void done(int r) override;
 
  protected:
   void showEvent(QShowEvent* e) override;

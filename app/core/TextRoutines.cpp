@@ -204,3 +204,21 @@ std::string WorkFolder() {
 }
 
 }  // namespace fis::app
+
+#include <istream>
+#include <iterator>
+#include <ostream>
+
+namespace fis::app {
+
+void WriteStrToStream(std::ostream& out, std::string_view text) {
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+std::string ReadStrFromStream(std::istream& in) {
+  in.clear();
+  in.seekg(0);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace fis::app

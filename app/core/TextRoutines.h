@@ -61,3 +61,11 @@ std::string SafeFileName(std::string_view name);
 std::string WorkFolder();
 
 }  // namespace fis::app
+
+#include <iosfwd>
+
+namespace fis::app {
+// Writes the text's bytes at the stream's position; reads the whole stream from its start.
+void WriteStrToStream(std::ostream& out, std::string_view text);
+std::string ReadStrFromStream(std::istream& in);
+}  // namespace fis::app

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <fstream>
 #include <iterator>
 
@@ -380,6 +381,34 @@ TEST_F(EditorTest, PhotoKeepsUnreadPicturesAndClearEmpties) {
   });
   EXPECT_FALSE(EditFieldValue(2, input));
   EXPECT_EQ(stream->data, raw);
+}
+
+TEST_F(EditorTest, DropDownAtWaitsForTheAnswer) {
+  QWidget host;
+  host.setGeometry(100, 100, 300, 200);
+  auto* edit = new QTextEdit(&host);
+  edit->setGeometry(10, 10, 120, 22);
+  host.show();
+  struct {
+    bool ok;
+    bool expected;
+  } cases[] = {{true, true}, {false, false}};
+  for (const auto& c : cases) {
+    TFrmRichEdit dlg;
+    ModalValue = Variant("typed");
+    QTimer::singleShot(150, &dlg, [&] {
+      dlg.editor()->setPlainText(" picked ");
+      (c.ok ? dlg.okButton() : dlg.cancelButton())->click();
+    });
+    Variant value;
+    EXPECT_EQ(dlg.DropDownAt(edit, value), c.expected);
+    if (c.ok) {
+      EXPECT_EQ(value, Variant("picked"));
+      EXPECT_TRUE(ModalValue.isEmpty());
+    } else {
+      EXPECT_TRUE(value.isEmpty());
+    }
+  }
 }
 
 TEST_F(EditorTest, DropDownClosesWhenItLosesActivation) {

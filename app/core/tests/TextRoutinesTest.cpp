@@ -159,3 +159,17 @@ TEST(FrameKindTest, ByTypeCode) {
 
 }  // namespace
 }  // namespace fis::app
+
+#include <sstream>
+
+namespace fis::app {
+namespace {
+TEST(StreamTextTest, WriteAtPositionReadFromStart) {
+  std::stringstream s;
+  WriteStrToStream(s, "账套");
+  WriteStrToStream(s, "-01");
+  s.seekg(3);
+  EXPECT_EQ(ReadStrFromStream(s), "账套-01");
+}
+}  // namespace
+}  // namespace fis::app
