@@ -250,6 +250,43 @@ INSTANTIATE_TEST_SUITE_P(Loops, Cancel, ::testing::ValuesIn(kCancelScripts), [](
   return n;
 });
 
+// Every prefix and many damaged copies of a real script either load or fail with a syntax
+// error; none may crash the parser.
+TEST(MalformedSource, PrefixesAndMutationsFailCleanly) {
+  std::string src = "program p;\nuses SysUtils;\ntype T = array[1..3] of Integer;\nconst C = 5;\nvar a: T; s: string;\n"
+                    "function F(x: Integer; var y: string; z: Integer = 2): Integer;\n  procedure G; begin y := y + '#'; end;\n"
+                    "begin G; Result := x * z; end;\nbegin\n  try\n    for i := 1 to 3 do a[i] := F(i, s);\n"
+                    "    case a[1] of 1..3: s := 'x'#13; else s := 'y' end;\n    with TStringList.Create do begin Add(s); Free; end;\n"
+                    "    if (a[2] > 1) and not (a[3] in [1, 5..9]) then raise Exception.Create('e');\n"
+                    "  except on E: Exception do s := E.Message; end;\n  repeat Dec(i) until i < 0;\nend.";
+  {
+    Scripter s0;
+    ASSERT_NO_THROW(s0.loadSource(src));
+  }
+  auto tryLoad = [](const std::string& text) {
+    Scripter s;
+    try {
+      s.loadSource(text);
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(e.kind(), ScriptError::Kind::Syntax);
+      EXPECT_GE(e.line(), 1);
+    }
+  };
+  for (size_t n = 0; n < src.size(); ++n) tryLoad(src.substr(0, n));
+  uint32_t seed = 12345;
+  const char junk[] = "();[]:=.,'#$^@{}*/+-<>beginend0123456789 \n";
+  for (int k = 0; k < 2000; ++k) {
+    std::string t = src;
+    for (int m = 0; m < 3; ++m) {
+      seed = seed * 1103515245u + 12345u;
+      size_t at = (seed >> 8) % t.size();
+      seed = seed * 1103515245u + 12345u;
+      t[at] = junk[(seed >> 8) % (sizeof junk - 1)];
+    }
+    tryLoad(t);
+  }
+}
+
 TEST(CompiledCode, IsRefusedWithAClearMessage) {
   Scripter s;
   try {
