@@ -114,9 +114,12 @@ int IniFile::readInteger(std::string_view section, std::string_view key, int def
   if (!v) return def;
   std::string s = trim(*v);
   if (s.empty()) return def;
+  // Decimal, or hexadecimal after "0x": a leading zero ("08", "010") is still decimal.
+  size_t digits = (s[0] == '-' || s[0] == '+') ? 1 : 0;
+  bool hex = s.size() > digits + 2 && s[digits] == '0' && (s[digits + 1] == 'x' || s[digits + 1] == 'X');
   char* end = nullptr;
   errno = 0;
-  long n = std::strtol(s.c_str(), &end, 0);
+  long n = std::strtol(s.c_str(), &end, hex ? 16 : 10);
   if (errno || !end || *end || n < INT32_MIN || n > INT32_MAX) return def;
   return static_cast<int>(n);
 }
@@ -187,7 +190,9 @@ void writeFileAtomically(const std::string& path, std::string_view data) {
     }
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  bool synced = ::fsync(fd) == 0;
+  bool closed = ::close(fd) == 0;  // closed even when the sync failed
+  if (!synced || !closed) {
     ::unlink(tmp.c_str());
     throw TextError("Cannot write " + path);
   }

@@ -31,6 +31,24 @@ TEST(text_ini, CaseInsensitiveSectionsAndKeys) {
   EXPECT_EQ(ini.readString("Client", "Host"), "h2");
 }
 
+TEST(text_ini, IntegerValues) {
+  struct Case {
+    const char* text;
+    int expected;
+  };
+  const Case cases[] = {
+      {"211", 211},   {"08", 8},         {"09", 9},       {"010", 10},   {"-07", -7},
+      {"+5", 5},      {"0x1F", 31},      {"0X10", 16},    {"-0x10", -16}, {" 42 ", 42},
+      {"0", 0},       {"12abc", -1},     {"0x", -1},      {"abc", -1},   {"", -1},
+      {"99999999999", -1},
+  };
+  for (const auto& c : cases) {
+    IniFile ini;
+    ini.writeString("S", "K", c.text);
+    EXPECT_EQ(ini.readInteger("S", "K", -1), c.expected) << "'" << c.text << "'";
+  }
+}
+
 TEST(text_ini, GbkFileRoundTripAndAtomicSave) {
   std::string path = tmpFile("t.ini");
   {
