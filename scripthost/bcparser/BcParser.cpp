@@ -11,6 +11,8 @@ namespace fis::script {
 
 namespace {
 
+constexpr int kMaxNesting = 1000;
+
 char upperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string upper(const std::string& s) {
   std::string o(s);
@@ -163,6 +165,7 @@ void TbcParser::Parse() {
     else if (c == ']' || c == '}') c = ')';
     w += upperChar(c);
   }
+  depth_ = 0;
   TNodePtr tree = parseText(w);
   if (!tree) throw EbcParserError("Syntax error in expression " + expression_);
   foldConstants(tree);
@@ -176,6 +179,14 @@ BcFloat TbcParser::Evaluate() {
 }
 
 TNodePtr TbcParser::parseText(const std::string& input) {
+  // Every operator, sign and argument is one level deeper; a text nested past the limit would
+  // exhaust the stack in parsing, evaluating and freeing the tree.
+  if (depth_ >= kMaxNesting) throw EbcParserError("Expression " + expression_ + " is nested too deeply.");
+  struct Level {
+    int& d;
+    explicit Level(int& depth) : d(depth) { ++d; }
+    ~Level() { --d; }
+  } level(depth_);
   std::string s = input;
   std::string copy = s;
   while (copy.size() > 2 && copy.front() == '(' && copy.back() == ')') {

@@ -85,7 +85,6 @@ class TbcParser {
     int count;
   };
   TNodePtr parseText(const std::string& s);
-  TNodePtr tryOneParam(const std::string& s, int p);
   TNodePtr tryTwoParam(const std::string& s, int p);
   TNodePtr tryNParam(const std::string& s);
   // FunctionCall: the name and the argument text of "NAME(args)", or false.
@@ -94,6 +93,7 @@ class TbcParser {
   void markChanged();
 
   std::string expression_;
+  int depth_ = 0;  // nesting of parseText while parsing
   bool reparse_ = true;
   TNodePtr root_;
   std::map<std::string, std::unique_ptr<BcFloat>, BcNameLess> vars_;

@@ -176,6 +176,44 @@ TEST(bcparser_expressions, HostFunctionsAndNameChecks) {
   }
 }
 
+std::string repeated(const std::string& part, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += part;
+  return s;
+}
+
+// Long chains parse within the nesting limit; texts nested far past it fail cleanly
+// instead of running out of stack.
+TEST(bcparser_expressions, DeepNesting) {
+  struct Deep {
+    std::string expr;
+    bool ok;
+    double value;
+  };
+  const Deep cases[] = {
+      {"1" + repeated("+1", 400), true, 401},
+      {repeated("-", 400) + "1", true, 1},
+      {repeated("ABS(", 300) + "-2" + repeated(")", 300), true, 2},
+      {repeated("(", 2000) + "7" + repeated(")", 2000), true, 7},
+      {"1" + repeated("+1", 200000), false, 0},
+      {repeated("-", 200000) + "1", false, 0},
+      {repeated("!(", 100000) + "0" + repeated(")", 100000), false, 0},
+      {repeated("ABS(", 100000) + "1" + repeated(")", 100000), false, 0},
+      {repeated("MAX(1,", 100000) + "1" + repeated(")", 100000), false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expr.substr(0, 40));
+    TbcParser p;
+    p.SetExpression(c.expr);
+    if (c.ok) {
+      EXPECT_NEAR(static_cast<double>(p.Evaluate()), c.value, 1e-12);
+    } else {
+      EXPECT_THROW(p.Evaluate(), EbcParserError);
+      EXPECT_TRUE(p.needsParse());
+    }
+  }
+}
+
 TEST(bcparser_expressions, FailedParseLeavesNoTree) {
   TbcParser p;
   p.SetExpression("1+2");
