@@ -1,5 +1,6 @@
 #include "FilterExpression.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct FilterExpression::Node {
   bool negate = false;  // IS NOT NULL, NOT IN
   Fn fn = Fn::Upper;
   std::vector<std::shared_ptr<const Node>> args;
+  int height = 1;  // levels of the subtree below and including this node
 };
 
 using NodePtr = std::shared_ptr<const FilterExpression::Node>;
@@ -42,6 +44,25 @@ struct Token {
 [[noreturn]] void syntaxError(const std::string& what, size_t pos) {
   throw DatabaseError("Filter expression: " + what + " at position " + std::to_string(pos + 1));
 }
+
+// Evaluating and freeing the tree recurse once per level, and parsing once per bracket,
+// sign or NOT: deeper texts are refused before they can run out of stack.
+constexpr int kMaxHeight = 1000;
+constexpr int kMaxNesting = 256;
+
+class Nesting {
+ public:
+  Nesting(int& depth, size_t pos) : depth_(depth) {
+    if (depth_ >= kMaxNesting) syntaxError("nested too deeply", pos);
+    ++depth_;
+  }
+  ~Nesting() { --depth_; }
+  Nesting(const Nesting&) = delete;
+  Nesting& operator=(const Nesting&) = delete;
+
+ private:
+  int& depth_;
+};
 
 bool isNameStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool isNameChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c >= 0x80; }
@@ -149,10 +170,16 @@ class Parser {
     take();
   }
 
-  static NodePtr make(Op op, std::vector<NodePtr> args) {
+  NodePtr make(Op op, std::vector<NodePtr> args) {
     auto n = std::make_shared<FilterExpression::Node>();
     n->op = op;
     n->args = std::move(args);
+    return sealed(std::move(n));
+  }
+  // Sets the height of a node whose arguments are complete.
+  NodePtr sealed(std::shared_ptr<FilterExpression::Node> n) {
+    for (const auto& a : n->args) n->height = std::max(n->height, a->height + 1);
+    if (n->height > kMaxHeight) syntaxError("nested too deeply", peek().pos);
     return n;
   }
 
@@ -174,7 +201,7 @@ class Parser {
   }
   NodePtr parseNot() {
     if (isWord(peek(), "NOT")) {
-      take();
+      Nesting nest(depth_, take().pos);
       return make(Op::Not, {parseNot()});
     }
     return parseComparison();
@@ -202,7 +229,7 @@ class Parser {
       n->op = Op::IsNull;
       n->negate = neg;
       n->args = {left};
-      return n;
+      return sealed(std::move(n));
     }
     bool notIn = isWord(t, "NOT") && isWord(peek(1), "IN");
     if (isWord(t, "IN") || notIn) {
@@ -217,7 +244,7 @@ class Parser {
         n->args.push_back(parseAdditive());
       } while (peek().kind == Tok::Comma && (take(), true));
       expect(Tok::RParen, "')'");
-      return n;
+      return sealed(std::move(n));
     }
     return left;
   }
@@ -239,7 +266,7 @@ class Parser {
   }
   NodePtr parseUnary() {
     if (isOper(peek(), "-")) {
-      take();
+      Nesting nest(depth_, take().pos);
       return make(Op::Neg, {parseUnary()});
     }
     if (isOper(peek(), "+")) take();
@@ -265,7 +292,7 @@ class Parser {
         return n;
       }
       case Tok::LParen: {
-        take();
+        Nesting nest(depth_, take().pos);
         NodePtr inner = parseOr();
         expect(Tok::RParen, "')'");
         return inner;
@@ -306,7 +333,7 @@ class Parser {
                {"DAY", Fn::Day, 1, 1}};
     for (const auto& f : fns) {
       if (name.upper != f.name) continue;
-      take();  // (
+      Nesting nest(depth_, take().pos);  // (
       auto n = std::make_shared<FilterExpression::Node>();
       n->op = Op::Func;
       n->fn = f.fn;
@@ -318,13 +345,14 @@ class Parser {
       expect(Tok::RParen, "')'");
       if (n->args.size() < f.minArgs || n->args.size() > f.maxArgs)
         syntaxError("wrong number of arguments for " + name.text, name.pos);
-      return n;
+      return sealed(std::move(n));
     }
     syntaxError("unknown function '" + name.text + "'", name.pos);
   }
 
   std::vector<Token> toks_;
   size_t p_ = 0;
+  int depth_ = 0;  // brackets, signs and NOTs open while parsing
   const FieldDefs& fields_;
 };
 

@@ -124,3 +124,48 @@ TEST(FilterTest, SyntaxErrorsNameTheProblem) {
     }
   }
 }
+
+namespace {
+std::string repeated(const std::string& part, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += part;
+  return s;
+}
+}  // namespace
+
+// Long chains within the limits evaluate; texts nested far past them are refused with a
+// syntax error instead of running out of stack while parsing, evaluating or freeing.
+TEST(FilterTest, DeepNestingIsRefused) {
+  struct Case {
+    std::string text;
+    bool parses;
+    bool match;
+  };
+  const Case cases[] = {
+      {"FInt = 7" + repeated(" OR FInt = 1", 500), true, true},
+      {"FInt = 7" + repeated(" AND FInt = 7", 500), true, true},
+      {repeated("(", 200) + "FInt = 7" + repeated(")", 200), true, true},
+      {repeated("NOT ", 200) + "FInt = 7", true, true},
+      {"FInt = " + repeated("-", 201) + "7", true, false},
+      {"FInt = 7" + repeated(" OR FInt = 1", 100000), false, false},
+      {"FInt = 0" + repeated(" + 1", 100000), false, false},
+      {repeated("(", 100000) + "FInt = 7" + repeated(")", 100000), false, false},
+      {repeated("NOT ", 100000) + "FInt = 7", false, false},
+      {"FInt = " + repeated("-", 100000) + "7", false, false},
+      {repeated("UPPER(", 100000) + "FText" + repeated(")", 100000) + " = 'ABC'", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    if (c.parses) {
+      FilterExpression e = FilterExpression::parse(c.text, kFields);
+      EXPECT_EQ(e.matches(record()), c.match);
+    } else {
+      try {
+        FilterExpression::parse(c.text, kFields);
+        ADD_FAILURE() << "parsed";
+      } catch (const DatabaseError& e) {
+        EXPECT_NE(std::string(e.what()).find("nested too deeply"), std::string::npos) << e.what();
+      }
+    }
+  }
+}
