@@ -37,6 +37,7 @@ struct TExprNode {
   int fieldIndex = -1;
   bool isBlob = false;
   int starPos = -1;                  // string constants: characters before the first "*"
+  int height = 1;                    // levels of the subtree below and including this node
   bool isStringConstant() const {
     return kind == NodeKind::Constant && valueClassOf(dataType) == ValueClass::Text;
   }

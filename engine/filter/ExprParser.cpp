@@ -1,5 +1,6 @@
 #include "ExprParser.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -8,6 +9,11 @@
 
 namespace fis::engine {
 namespace {
+
+// Evaluation recurses once per tree level and parsing once per bracket or argument list:
+// deeper texts are refused before they can run out of stack.
+constexpr int kMaxHeight = 1000;
+constexpr int kMaxNesting = 256;
 
 struct ComparisonToken {
   Token token;
@@ -23,6 +29,7 @@ constexpr ComparisonToken kComparisons[] = {
 void TExprParserBase::parse(std::string_view text) {
   root_ = nullptr;
   nodes_.clear();
+  nesting_ = 0;
   try {
     start(text);
     if (token_ == Token::End) return;  // an empty filter
@@ -55,10 +62,31 @@ TExprNode* TExprParserBase::makeOperator(ExprOp op, TExprNode* left, TExprNode* 
   n->op = op;
   n->left = left;
   n->right = right;
+  seal(n);
   return n;
 }
 
+void TExprParserBase::seal(TExprNode* n) const {
+  auto below = [n](const TExprNode* c) {
+    if (c) n->height = std::max(n->height, c->height + 1);
+  };
+  below(n->left);
+  below(n->right);
+  for (const TExprNode* a : n->args) below(a);
+  if (n->height > kMaxHeight) raiseFilterError(filtermsg::kNestedTooDeeply);
+}
+
 TExprNode* TExprParserBase::parseExpression() {
+  if (nesting_ >= kMaxNesting) raiseFilterError(filtermsg::kNestedTooDeeply);
+  ++nesting_;
+  struct Leave {
+    int& n;
+    ~Leave() { --n; }
+  } leave{nesting_};
+  return parseOrChain();
+}
+
+TExprNode* TExprParserBase::parseOrChain() {
   TExprNode* left = parseAndTerm();
   while (isKeyword("OR")) {
     next();
@@ -117,6 +145,7 @@ TExprNode* TExprParserBase::parseRelation() {
       next();
     }
     next();
+    seal(n);
     typeIn(n);
     return n;
   }
@@ -232,6 +261,7 @@ TExprNode* TExprParserBase::parseFunction(ExprFunc func) {
     }
   }
   next();
+  seal(n);
   typeFunction(n);
   return n;
 }

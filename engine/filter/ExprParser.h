@@ -40,6 +40,8 @@ class TExprParserBase : public TSyntaxParserBase {
   TExprNodes nodes_;
 
  private:
+  int nesting_ = 0;  // brackets, argument lists and IN lists open while parsing
+  TExprNode* parseOrChain();
   TExprNode* parseAndTerm();
   TExprNode* parseNotTerm();
   TExprNode* parseRelation();
@@ -49,6 +51,8 @@ class TExprParserBase : public TSyntaxParserBase {
   TExprNode* parseFunction(ExprFunc func);
   TExprNode* parseNumber();
   TExprNode* makeOperator(ExprOp op, TExprNode* left, TExprNode* right);
+  // Sets the height of a node whose operands are complete; refuses a tree too tall to evaluate.
+  void seal(TExprNode* n) const;
   bool isKeyword(const char* word) const;
 
   // Type rules.

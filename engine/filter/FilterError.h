@@ -29,6 +29,7 @@ inline constexpr const char* kTypeMismatch = "Type mismatch in expression";
 inline constexpr const char* kFieldNotFound = "Field '%s' not found";
 inline constexpr const char* kInvalidFloat = "'%s' is not a valid floating point value";
 inline constexpr const char* kDivisionByZero = "Division by zero";
+inline constexpr const char* kNestedTooDeeply = "Filter expression nested too deeply";
 // How a token is named inside the messages above at the end of the text.
 inline constexpr const char* kNothing = "nothing";
 }  // namespace filtermsg

@@ -244,6 +244,49 @@ TEST(FilterLanguage, FailedParseLeavesNoTree) {
   EXPECT_TRUE(parser.evaluate(row, 0));
 }
 
+std::string repeated(const std::string& part, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += part;
+  return s;
+}
+
+// Long chains within the limits evaluate; texts nested far past them fail to parse instead
+// of running out of stack while parsing or evaluating.
+TEST(FilterLanguage, DeepNestingIsRefused) {
+  struct Deep {
+    std::string expr;
+    const char* expect;
+  };
+  const Deep cases[] = {
+      {"FState=0" + repeated(" OR FState=1", 500), "T"},
+      {"FState=0" + repeated(" AND FState=0", 500), "T"},
+      {repeated("(", 200) + "FState=0" + repeated(")", 200), "T"},
+      {"FState" + repeated("+1", 500) + "=500", "T"},
+      {repeated("UPPER(", 200) + "FName" + repeated(")", 200) + "='ABC'", "T"},
+      {"FState=0" + repeated(" OR FState=1", 100000), "Filter expression nested too deeply"},
+      {"FState" + repeated("+1", 100000) + "=1", "Filter expression nested too deeply"},
+      {repeated("(", 100000) + "FState=0" + repeated(")", 100000), "Filter expression nested too deeply"},
+      {repeated("UPPER(", 100000) + "FName" + repeated(")", 100000) + "='ABC'",
+       "Filter expression nested too deeply"},
+      {"FState IN (" + repeated("(", 100000) + "0" + repeated(")", 100000) + ")",
+       "Filter expression nested too deeply"},
+  };
+  TestRow row = baseRow();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expr.substr(0, 40));
+    TFilterParser parser(row);
+    std::string got;
+    try {
+      parser.parse(c.expr);
+      got = parser.evaluate(row, 0) ? "T" : "F";
+    } catch (const FilterError& e) {
+      got = e.what();
+      EXPECT_FALSE(parser.hasTree());
+    }
+    EXPECT_EQ(got, c.expect);
+  }
+}
+
 TEST(FilterLanguage, GetDateKeepsTheMomentOfParsing) {
   TestRow row = baseRow();
   TFilterParser parser(row);
