@@ -106,18 +106,8 @@ DataPacket DataPacket::decode(std::span<const uint8_t> bytes) {
 }
 
 DataPacket DataPacket::fromVariant(const Variant& v) {
-  if (v.isEmptyOrNull()) throw PacketError("No data packet");
-  if (v.kind() == com::VarKind::Bytes) return decode(v.asBytes());
-  if (v.isArray()) {
-    com::Bytes b;
-    try {
-      b = v.toBytes();
-    } catch (const std::exception& e) {
-      throw PacketError(std::string("Not a data packet: ") + e.what());
-    }
-    return decode(b);
-  }
-  throw PacketError("Not a data packet: a value of type " + std::string(com::varKindName(v.kind())));
+  com::Bytes held;
+  return decode(packet::variantBytes(v, "data packet", held));
 }
 
 DataPacketWriter::DataPacketWriter(FieldDefs fields) : fields_(std::move(fields)) {

@@ -82,18 +82,8 @@ DeltaPacket DeltaPacket::decode(std::span<const uint8_t> bytes) {
 }
 
 DeltaPacket DeltaPacket::fromVariant(const Variant& v) {
-  if (v.isEmptyOrNull()) throw PacketError("No delta packet");
-  if (v.kind() == com::VarKind::Bytes) return decode(v.asBytes());
-  if (v.isArray()) {
-    com::Bytes b;
-    try {
-      b = v.toBytes();
-    } catch (const std::exception& e) {
-      throw PacketError(std::string("Not a delta packet: ") + e.what());
-    }
-    return decode(b);
-  }
-  throw PacketError("Not a delta packet: a value of type " + std::string(com::varKindName(v.kind())));
+  com::Bytes held;
+  return decode(packet::variantBytes(v, "delta packet", held));
 }
 
 }  // namespace fis::dataset

@@ -84,6 +84,18 @@ void checkSpareBits(const uint8_t* bits, size_t n) {
 
 void fail(const std::string& message) { throw PacketError(message); }
 
+std::span<const uint8_t> variantBytes(const Variant& v, const char* what, com::Bytes& held) {
+  if (v.isEmptyOrNull()) fail(std::string("No ") + what);
+  if (v.kind() == com::VarKind::Bytes) return v.asBytes();
+  if (!v.isArray()) fail(std::string("Not a ") + what + ": a value of type " + com::varKindName(v.kind()));
+  try {
+    held = v.toBytes();
+  } catch (const std::exception& e) {
+    fail(std::string("Not a ") + what + ": " + e.what());
+  }
+  return held;
+}
+
 void writeHeader(ByteWriter& w, Kind kind, uint32_t flags) {
   w.raw(kMagic, 4);
   w.u8(static_cast<uint8_t>(kind));

@@ -56,7 +56,11 @@ Row readPartialRow(com::ByteReader& r, const FieldDefs& defs);
 // A count of items that each take at least `minBytes`, checked against what is left.
 uint32_t readCount(com::ByteReader& r, size_t minBytes, const char* what);
 
-// Runs a decoder; any codec error becomes a PacketError with the given context.
+// Raises a PacketError with the message.
 [[noreturn]] void fail(const std::string& message);
+
+// The bytes of a packet a Variant carries: a byte string as it is, or an array of byte values
+// copied into `held`. Anything else raises a PacketError naming `what` ("data packet", ...).
+std::span<const uint8_t> variantBytes(const com::Variant& v, const char* what, com::Bytes& held);
 
 }  // namespace fis::dataset::packet
