@@ -39,17 +39,7 @@ int32_t strToInt(std::string_view text) {
 }
 
 std::string replaceText(std::string_view s, std::string_view from, std::string_view to) {
-  if (from.empty()) return std::string(s);
-  std::string out;
-  size_t start = 0;
-  while (true) {
-    size_t p = s.find(from, start);
-    if (p == std::string_view::npos) break;
-    out.append(s.substr(start, p - start)).append(to);
-    start = p + from.size();
-  }
-  out.append(s.substr(start));
-  return out;
+  return text::replaceAll(s, from, to);
 }
 
 int32_t judgeRange(std::string_view range, std::string_view value) {
