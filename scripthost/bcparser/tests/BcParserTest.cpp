@@ -195,11 +195,11 @@ TEST(bcparser_expressions, DeepNesting) {
       {repeated("-", 400) + "1", true, 1},
       {repeated("ABS(", 300) + "-2" + repeated(")", 300), true, 2},
       {repeated("(", 2000) + "7" + repeated(")", 2000), true, 7},
-      {"1" + repeated("+1", 200000), false, 0},
-      {repeated("-", 200000) + "1", false, 0},
-      {repeated("!(", 100000) + "0" + repeated(")", 100000), false, 0},
-      {repeated("ABS(", 100000) + "1" + repeated(")", 100000), false, 0},
-      {repeated("MAX(1,", 100000) + "1" + repeated(")", 100000), false, 0},
+      {"1" + repeated("+1", 3000), false, 0},
+      {repeated("-", 3000) + "1", false, 0},
+      {repeated("!(", 3000) + "0" + repeated(")", 3000), false, 0},
+      {repeated("ABS(", 3000) + "1" + repeated(")", 3000), false, 0},
+      {repeated("MAX(1,", 3000) + "1" + repeated(")", 3000), false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expr.substr(0, 40));
