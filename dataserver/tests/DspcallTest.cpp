@@ -37,6 +37,7 @@ TEST_F(Dspcall, ListsAndQueriesTheAccountSets) {
     t->fieldByName("Fstate").setValue(fis::com::Variant(0));
     t->fieldByName("FDataEntry").setValue(fis::com::Variant("demo"));
     t->fieldByName("FDatabaseType").setValue(fis::com::Variant("FireBird"));
+    t->fieldByName("FSysPsw").setValue(fis::com::Variant("db-secret"));
     t->post();
   }
   addAccountSet("demo", {kItemTable});
@@ -60,5 +61,6 @@ TEST_F(Dspcall, ListsAndQueriesTheAccountSets) {
     std::string out = run(c.args, &status);
     EXPECT_EQ(WEXITSTATUS(status), c.exit) << c.args << "\n" << out;
     for (const auto& s : c.shows) EXPECT_NE(out.find(s), std::string::npos) << c.args << "\n" << out;
+    EXPECT_EQ(out.find("db-secret"), std::string::npos) << "a database password is never printed";
   }
 }
