@@ -309,6 +309,11 @@ void HostVarExpr::assign(Frame&, Variant v) {
 // --- expressions ----------------------------------------------------------------------------
 
 Variant BinaryExpr::eval(Frame& f) {
+  if (direct) {
+    const Variant* a = l->peek(f);
+    const Variant* b = r->peek(f);
+    if (a && b) return binaryOp(op, *a, *b);
+  }
   Variant a = l->eval(f);
   Variant b = r->eval(f);
   return binaryOp(op, a, b);
