@@ -813,8 +813,9 @@ class Parser {
   }
 
   // What Pascal rejects when it stores a value of a known type into a typed variable.
-  void checkAssignable(const Expr& target, const Expr& value) {
-    const TypeDesc* t = target.declaredType();
+  void checkAssignable(const Expr& target, const Expr& value) { checkConvertible(target.declaredType(), value); }
+
+  void checkConvertible(const TypeDesc* t, const Expr& value) {
     if (!t) return;
     SType v = value.st;
     bool bad = false;
@@ -1264,6 +1265,7 @@ class Parser {
       ParamMode m = r->params[i].mode;
       if ((m == ParamMode::Var || m == ParamMode::Out) && !args[i]->assignable())
         fail(args[i]->pos, "Variable required for parameter '" + r->params[i].name + "' of '" + r->name + "'");
+      checkConvertible(r->params[i].type.get(), *args[i]);
     }
     auto c = std::make_unique<ScriptCallExpr>();
     c->pos = pos;

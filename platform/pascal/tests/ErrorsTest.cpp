@@ -24,6 +24,8 @@ const SyntaxCase kSyntaxErrors[] = {
     {"begin\n  WriteLn(1);\n", 3, 1, "'end' expected but end of file found"},
     {"var i: Integer;\nbegin\n  i := 'abc';\nend.", 3, 8, "Incompatible types: 'Integer' and 'string'"},
     {"var i: Integer;\nbegin\n  i := 2.5;\nend.", 3, 8, "Incompatible types: 'Integer' and 'Double'"},
+    {"procedure P(n: Integer); begin end;\nbegin\n  P('7');\nend.", 3, 5, "Incompatible types: 'Integer' and 'string'"},
+    {"function F(s: string): string; begin Result := 1.5; end;\nbegin end.", 1, 48, "Incompatible types: 'string' and 'Double'"},
     {"begin\n  Foo(1);\nend.", 2, 3, "Undeclared identifier: 'Foo'"},
     {"begin\n  x := y + 1;\nend.", 2, 8, "Undeclared identifier: 'y'"},
     {"begin\n  x := 'abc;\nend.", 2, 8, "Unterminated string"},
