@@ -36,6 +36,8 @@ struct Expr {
   virtual void run(Frame& f) { eval(f); }
   virtual bool isConstant() const { return false; }
   virtual bool isVariable() const { return false; }  // a plain variable or parameter
+  // The value itself, without a copy, for variables and constants (nullptr otherwise).
+  virtual const Variant* peek(Frame&) { return nullptr; }
   // Lvalues.
   virtual bool assignable() const { return false; }
   virtual Variant* addr(Frame&) { return nullptr; }  // direct storage, when there is one
@@ -90,6 +92,7 @@ struct ConstExpr : Expr {
   explicit ConstExpr(Variant v, SType t = SType::Variant) : value(std::move(v)) { st = t; }
   Variant eval(Frame&) override { return value; }
   bool isConstant() const override { return true; }
+  const Variant* peek(Frame&) override { return &value; }
 };
 
 struct VarExprBase : Expr {
@@ -102,6 +105,7 @@ struct VarExprBase : Expr {
     *p = type ? coerceTo(type.get(), std::move(v)) : std::move(v);
   }
   Variant eval(Frame& f) override { return *addr(f); }
+  const Variant* peek(Frame& f) override { return addr(f); }
 };
 
 struct GlobalVarExpr : VarExprBase {
@@ -147,7 +151,10 @@ struct HostVarExpr : Expr {
 struct BinaryExpr : Expr {
   BinOp op;
   ExprP l, r;
-  BinaryExpr(BinOp o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) {}
+  bool direct;  // both operands are variables or constants: read them in place
+  BinaryExpr(BinOp o, ExprP a, ExprP b)
+      : op(o), l(std::move(a)), r(std::move(b)),
+        direct((l->isVariable() || l->isConstant()) && (r->isVariable() || r->isConstant())) {}
   Variant eval(Frame& f) override;
 };
 
