@@ -46,6 +46,29 @@ struct Expr {
   virtual bool indexedGet(Frame&, VariantList&, Variant&) { return false; }
   virtual bool indexedSet(Frame&, VariantList&, const Variant&) { return false; }
   virtual const TypeDesc* declaredType() const { return nullptr; }
+  // The argument list of a call, for the parser.
+  virtual ExprList* callArgs() { return nullptr; }
+};
+
+// Another node's argument seen a second time: the member call and the outer meaning of a
+// name inside `with` share one parsed argument list.
+struct ArgRefExpr : Expr {
+  Expr* target;
+  explicit ArgRefExpr(Expr* t) : target(t) {
+    pos = t->pos;
+    st = t->st;
+  }
+  Variant eval(Frame& f) override { return target->eval(f); }
+  void run(Frame& f) override { target->run(f); }
+  bool isConstant() const override { return target->isConstant(); }
+  bool isVariable() const override { return target->isVariable(); }
+  const Variant* peek(Frame& f) override { return target->peek(f); }
+  bool assignable() const override { return target->assignable(); }
+  Variant* addr(Frame& f) override { return target->addr(f); }
+  void assign(Frame& f, Variant v) override { target->assign(f, std::move(v)); }
+  bool indexedGet(Frame& f, VariantList& i, Variant& o) override { return target->indexedGet(f, i, o); }
+  bool indexedSet(Frame& f, VariantList& i, const Variant& v) override { return target->indexedSet(f, i, v); }
+  const TypeDesc* declaredType() const override { return target->declaredType(); }
 };
 
 struct Stmt {
@@ -255,6 +278,7 @@ struct WithMemberExpr : Expr {
   ExprList args;
   bool parens = false;
   ExprP fallback;  // null: an unknown name (fails at run time)
+  ExprList ownedArgs;  // the arguments, when no fallback holds them
   Variant eval(Frame& f) override;
   void run(Frame& f) override { eval(f); }
   bool assignable() const override { return true; }
@@ -272,12 +296,14 @@ struct ClassCallExpr : Expr {
   const ClassMethodInfo* method;
   ExprList args;
   Variant eval(Frame& f) override;
+  ExprList* callArgs() override { return &args; }
 };
 
 struct HostCallExpr : Expr {
   const HostFunction* fn;
   ExprList args;
   Variant eval(Frame& f) override;
+  ExprList* callArgs() override { return &args; }
 };
 
 struct ScriptCallExpr : Expr {
@@ -285,6 +311,7 @@ struct ScriptCallExpr : Expr {
   ExprList args;  // null entries take the parameter's default
   int linkHops;   // frames to walk up from the caller to the callee's enclosing frame
   Variant eval(Frame& f) override;
+  ExprList* callArgs() override { return &args; }
 };
 
 // A call of a routine declared further down; bound when the parser has read the whole script.
@@ -296,6 +323,8 @@ struct PendingCallExpr : Expr {
   ExprP target;
   Variant eval(Frame& f) override;
   void run(Frame& f) override;
+  // Before resolution the arguments are here; after it, in the target call.
+  ExprList* callArgs() override { return target ? target->callArgs() : &args; }
 };
 
 // A value converted to a declared type: Integer(x), string(v).

@@ -1448,7 +1448,26 @@ class Parser {
         pending_.resize(pendingBefore);
         fallback.reset();
       }
-      p_ = save;
+      // One argument list serves every meaning of the name: the fallback's when it took the
+      // arguments, else parsed here once.
+      ExprList* shared = nullptr;
+      ExprList ownArgs;
+      bool parens = false;
+      if (fallback && afterFallback > save && toks_[save].kind == Tok::LParen) shared = fallback->callArgs();
+      if (shared) {
+        parens = true;
+        p_ = afterFallback;
+      } else {
+        p_ = fallback ? afterFallback : save;
+        if (!fallback || afterFallback == save) {
+          p_ = save;
+          if (at(Tok::LParen)) {
+            parens = true;
+            parseArgs(ownArgs, false);
+            shared = &ownArgs;
+          }
+        }
+      }
       // Innermost with first: each one's fallback is the next outer meaning.
       for (auto it = withs.rbegin(); it != withs.rend(); ++it) {
         const Scope* w = *it;
@@ -1460,15 +1479,12 @@ class Parser {
         m->object = varExpr(slot, pos);
         m->member.name = name;
         m->fallback = std::move(fallback);
-        size_t before = p_;
-        if (at(Tok::LParen)) {
-          m->parens = true;
-          parseArgs(m->args, false);
-        }
-        if (std::next(it) != withs.rend()) p_ = before;
+        m->parens = parens;
+        if (shared)
+          for (auto& a : *shared) m->args.push_back(std::make_unique<ArgRefExpr>(a.get()));
         fallback = std::move(m);
       }
-      if (p_ < afterFallback) p_ = afterFallback;
+      if (shared == &ownArgs) static_cast<WithMemberExpr*>(fallback.get())->ownedArgs = std::move(ownArgs);
       e = std::move(fallback);
     } else if (found) {
       e = primaryFromSym(s, name, pos, statementStart);

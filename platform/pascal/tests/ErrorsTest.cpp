@@ -287,6 +287,19 @@ TEST(MalformedSource, PrefixesAndMutationsFailCleanly) {
   }
 }
 
+// Names inside `with` have two meanings; their arguments are still parsed once, so nesting
+// does not multiply the work.
+TEST(MalformedSource, NestedCallsInsideWithParseOnce) {
+  std::string call = "1";
+  for (int i = 0; i < 60; ++i) call = "Max(" + call + ", 0)";
+  Scripter s;
+  Variant out;
+  s.host().addVariable("Out", [&] { return out; }, [&](const Variant& v) { out = v; });
+  s.loadSource("l := TStringList.Create;\nwith l, l do begin Add(IntToStr(" + call + ")); Out := Strings[0] + IntToStr(Count); end;");
+  s.run();
+  EXPECT_EQ(out.toString(), "11");
+}
+
 TEST(CompiledCode, IsRefusedWithAClearMessage) {
   Scripter s;
   try {
