@@ -125,7 +125,20 @@ struct VarExprBase : Expr {
   const TypeDesc* declaredType() const override { return type.get(); }
   void assign(Frame& f, Variant v) override {
     Variant* p = addr(f);
-    *p = type ? coerceTo(type.get(), std::move(v)) : std::move(v);
+    if (!type || fits(type->st, v.kind())) *p = std::move(v);
+    else *p = coerceTo(type.get(), std::move(v));
+  }
+  // The value already has the declared type's kind (no conversion needed).
+  static bool fits(SType st, VarKind k) {
+    switch (st) {
+      case SType::Integer: return k == VarKind::Int32;
+      case SType::Int64: return k == VarKind::Int64;
+      case SType::Float: return k == VarKind::Double;
+      case SType::String: return k == VarKind::String;
+      case SType::Boolean: return k == VarKind::Bool;
+      case SType::Variant: return true;
+      default: return false;
+    }
   }
   Variant eval(Frame& f) override { return *addr(f); }
   const Variant* peek(Frame& f) override { return addr(f); }
