@@ -37,6 +37,7 @@ TEST_F(Dspcall, ListsAndQueriesTheAccountSets) {
     t->fieldByName("Fstate").setValue(fis::com::Variant(0));
     t->fieldByName("FDataEntry").setValue(fis::com::Variant("demo"));
     t->fieldByName("FDatabaseType").setValue(fis::com::Variant("FireBird"));
+    t->fieldByName("FSysPsw").setValue(fis::com::Variant("db-secret"));
     t->post();
   }
   addAccountSet("demo", {kItemTable});
@@ -60,5 +61,28 @@ TEST_F(Dspcall, ListsAndQueriesTheAccountSets) {
     std::string out = run(c.args, &status);
     EXPECT_EQ(WEXITSTATUS(status), c.exit) << c.args << "\n" << out;
     for (const auto& s : c.shows) EXPECT_NE(out.find(s), std::string::npos) << c.args << "\n" << out;
+    EXPECT_EQ(out.find("db-secret"), std::string::npos) << "a database password is never printed";
   }
+}
+
+TEST_F(Dspcall, ListsTheDemoAccountSet) {
+  std::string demoTool = std::string(std::getenv("FISCANA_BIN")) + "/fiscana-demo";
+  if (!std::filesystem::exists(demoTool)) GTEST_SKIP() << "fiscana-demo is not built";
+  std::string demo = dir_ + "demo";
+  int status = 0;
+  std::string made;
+  {
+    FILE* p = popen((demoTool + " " + demo + " 2>&1").c_str(), "r");
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p)) made += buf;
+    status = p ? pclose(p) : -1;
+  }
+  ASSERT_EQ(WEXITSTATUS(status), 0) << made;
+  std::string out = run("--config " + demo + " GetDBConfig " + demo, &status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_NE(out.find("001"), std::string::npos) << out;
+  EXPECT_NE(out.find("FireBird"), std::string::npos) << out;
+  out = run("--config " + demo + " --token 0 GetDataBySQL @token 's:select FUserCode from S_UserInfo' -1", &status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_NE(out.find("ADMIN"), std::string::npos) << out;
 }

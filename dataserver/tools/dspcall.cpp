@@ -43,6 +43,17 @@ Variant parseArg(const std::string& a, const std::string& token) {
   return a;
 }
 
+// Account-set rows carry the database password in slot 3: it is not shown.
+Variant withoutPasswords(Variant list) {
+  if (!list.isArray()) return list;
+  for (int32_t i = list.lowBound(); i <= list.highBound(); ++i) {
+    Variant& rec = list.atMut(i);
+    if (rec.isArray() && rec.highBound() - rec.lowBound() >= 3 && !rec.at(rec.lowBound() + 3).toStringOr("").empty())
+      rec.atMut(rec.lowBound() + 3) = "***";
+  }
+  return list;
+}
+
 void print(const std::string& label, const Variant& v) {
   if (v.kind() == fis::com::VarKind::Bytes) {
     try {
@@ -98,6 +109,7 @@ int main(int argc, char** argv) {
     if (!config.empty()) obj->call("GetDBConfig", {Variant(config)});
     fis::com::VariantList given = args;
     Variant result = obj->invoke(method, args);
+    if (fis::text::sameText(method, "GetDBConfig")) result = withoutPasswords(result);
     print("result", result);
     for (size_t k = 0; k < args.size(); ++k)  // the by-reference outs
       if (args[k] != given[k]) print("out " + std::to_string(k), args[k]);

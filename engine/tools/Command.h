@@ -24,6 +24,8 @@ struct UsageError {
 
 std::vector<Command> cryptoCommands();
 std::vector<Command> fileCommands();
+std::vector<Command> queryCommands();
+std::vector<Command> catalogueCommands();
 
 // Helpers shared by the command groups.
 std::string readFileBytes(const std::string& path);

@@ -41,7 +41,7 @@ using namespace fis::smartdb;
 
 // The command groups; a new group adds its table here.
 using GroupFn = std::vector<Command> (*)();
-constexpr GroupFn kGroups[] = {cryptoCommands, fileCommands};
+constexpr GroupFn kGroups[] = {cryptoCommands, fileCommands, queryCommands, catalogueCommands};
 
 std::vector<Command> allCommands() {
   std::vector<Command> all;

@@ -348,6 +348,9 @@ class OdbcCursor : public Cursor {
       : s_(std::move(s)), stmt_(*s_) {
     stmt_.run(sql, args);
     cols_ = stmt_.columns();
+    // A procedure may first report the counts of its own statements: the rows are in the
+    // first result that has columns.
+    while (cols_.empty() && SQL_SUCCEEDED(SQLMoreResults(stmt_.h))) cols_ = stmt_.columns();
   }
   const std::vector<ColumnInfo>& columns() const override { return cols_; }
   bool fetch(Row& row) override {

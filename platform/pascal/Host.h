@@ -104,7 +104,7 @@ struct ClassMethodInfo {
   std::function<Variant(VariantList& args)> fn;
 };
 
-class ClassInfo {
+class ClassInfo : public std::enable_shared_from_this<ClassInfo> {
  public:
   ClassInfo(std::string name, const ClassInfo* parent = nullptr);
   const std::string& name() const { return name_; }
@@ -135,7 +135,9 @@ using ClassInfoP = std::shared_ptr<ClassInfo>;
 // Base of every instance of a registered class.
 class ScriptObject : public com::Dispatch {
  public:
-  explicit ScriptObject(const ClassInfo* cls) : cls_(cls) {}
+  // An instance keeps its class alive when the class is owned by a shared_ptr (as Library
+  // owns the classes it registers), so objects may outlive the scripter that made them.
+  explicit ScriptObject(const ClassInfo* cls) : cls_(cls), keep_(cls->weak_from_this().lock()) {}
   const ClassInfo* classInfo() const { return cls_; }
 
   Variant invoke(std::string_view method, VariantList& args) override;
@@ -148,6 +150,7 @@ class ScriptObject : public com::Dispatch {
 
  private:
   const ClassInfo* cls_;
+  std::shared_ptr<const ClassInfo> keep_;
 };
 
 // Typed registration helper: methods and properties receive the instance as T&.

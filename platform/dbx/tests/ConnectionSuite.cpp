@@ -27,6 +27,7 @@ class ConnectionSuite : public ::testing::Test {
  protected:
   void SetUp() override {
     backend_ = backendUnderTest();
+    if (!backend_.skipReason.empty()) GTEST_SKIP() << backend_.skipReason;
     conn_ = backend_.open();
     ASSERT_TRUE(conn_->isOpen());
   }

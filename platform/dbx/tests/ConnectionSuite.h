@@ -23,6 +23,7 @@ struct Backend {
   std::string typesTable;                              // CREATE TABLE T_TYPES (...)
   std::vector<TypeCase> types;
   std::string textTable;  // CREATE TABLE T_TEXT (ID integer, S varchar(200), M <long text>)
+  std::string skipReason; // not empty: the backend is not available here
 };
 
 // Every backend test program defines this.

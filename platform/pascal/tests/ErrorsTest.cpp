@@ -24,6 +24,8 @@ const SyntaxCase kSyntaxErrors[] = {
     {"begin\n  WriteLn(1);\n", 3, 1, "'end' expected but end of file found"},
     {"var i: Integer;\nbegin\n  i := 'abc';\nend.", 3, 8, "Incompatible types: 'Integer' and 'string'"},
     {"var i: Integer;\nbegin\n  i := 2.5;\nend.", 3, 8, "Incompatible types: 'Integer' and 'Double'"},
+    {"procedure P(n: Integer); begin end;\nbegin\n  P('7');\nend.", 3, 5, "Incompatible types: 'Integer' and 'string'"},
+    {"function F(s: string): string; begin Result := 1.5; end;\nbegin end.", 1, 48, "Incompatible types: 'string' and 'Double'"},
     {"begin\n  Foo(1);\nend.", 2, 3, "Undeclared identifier: 'Foo'"},
     {"begin\n  x := y + 1;\nend.", 2, 8, "Undeclared identifier: 'y'"},
     {"begin\n  x := 'abc;\nend.", 2, 8, "Unterminated string"},
@@ -249,6 +251,56 @@ INSTANTIATE_TEST_SUITE_P(Loops, Cancel, ::testing::ValuesIn(kCancelScripts), [](
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   return n;
 });
+
+// Every prefix and many damaged copies of a real script either load or fail with a syntax
+// error; none may crash the parser.
+TEST(MalformedSource, PrefixesAndMutationsFailCleanly) {
+  std::string src = "program p;\nuses SysUtils;\ntype T = array[1..3] of Integer;\nconst C = 5;\nvar a: T; s: string;\n"
+                    "function F(x: Integer; var y: string; z: Integer = 2): Integer;\n  procedure G; begin y := y + '#'; end;\n"
+                    "begin G; Result := x * z; end;\nbegin\n  try\n    for i := 1 to 3 do a[i] := F(i, s);\n"
+                    "    case a[1] of 1..3: s := 'x'#13; else s := 'y' end;\n    with TStringList.Create do begin Add(s); Free; end;\n"
+                    "    if (a[2] > 1) and not (a[3] in [1, 5..9]) then raise Exception.Create('e');\n"
+                    "  except on E: Exception do s := E.Message; end;\n  repeat Dec(i) until i < 0;\nend.";
+  {
+    Scripter s0;
+    ASSERT_NO_THROW(s0.loadSource(src));
+  }
+  auto tryLoad = [](const std::string& text) {
+    Scripter s;
+    try {
+      s.loadSource(text);
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(e.kind(), ScriptError::Kind::Syntax);
+      EXPECT_GE(e.line(), 1);
+    }
+  };
+  for (size_t n = 0; n < src.size(); ++n) tryLoad(src.substr(0, n));
+  uint32_t seed = 12345;
+  const char junk[] = "();[]:=.,'#$^@{}*/+-<>beginend0123456789 \n";
+  for (int k = 0; k < 2000; ++k) {
+    std::string t = src;
+    for (int m = 0; m < 3; ++m) {
+      seed = seed * 1103515245u + 12345u;
+      size_t at = (seed >> 8) % t.size();
+      seed = seed * 1103515245u + 12345u;
+      t[at] = junk[(seed >> 8) % (sizeof junk - 1)];
+    }
+    tryLoad(t);
+  }
+}
+
+// Names inside `with` have two meanings; their arguments are still parsed once, so nesting
+// does not multiply the work.
+TEST(MalformedSource, NestedCallsInsideWithParseOnce) {
+  std::string call = "1";
+  for (int i = 0; i < 60; ++i) call = "Max(" + call + ", 0)";
+  Scripter s;
+  Variant out;
+  s.host().addVariable("Out", [&] { return out; }, [&](const Variant& v) { out = v; });
+  s.loadSource("l := TStringList.Create;\nwith l, l do begin Add(IntToStr(" + call + ")); Out := Strings[0] + IntToStr(Count); end;");
+  s.run();
+  EXPECT_EQ(out.toString(), "11");
+}
 
 TEST(CompiledCode, IsRefusedWithAClearMessage) {
   Scripter s;

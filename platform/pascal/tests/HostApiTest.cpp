@@ -224,6 +224,19 @@ TEST(HostClasses, ObjectsGoBackToTheHostAsDispatch) {
   EXPECT_TRUE(c->freed);
 }
 
+TEST(HostClasses, ObjectsOutliveTheScripterThatMadeThem) {
+  Variant kept;
+  {
+    Harness h;
+    addCounterClasses(h.s.host());
+    h.s.host().addVariable("Result", [&] { return kept; }, [&](const Variant& v) { kept = v; });
+    h.run("Result := TCounter.Create(41);");
+  }
+  DispatchPtr c = kept.toDispatch();
+  EXPECT_EQ(c->className(), "TCounter");
+  EXPECT_EQ(c->call("Inc").toInt32(), 42);
+}
+
 TEST(LateBound, AnyDispatchIsCalledByName) {
   Harness h;
   auto obj = std::make_shared<LambdaDispatch>("Server");
@@ -330,6 +343,38 @@ TEST(DataSets, HostPacketIsBrowsedInTheScript) {
                   "while not cds.Eof do begin Out(cds.FieldByName('FID').AsString + '=' + cds.FieldByName('FName').AsString); "
                   "Out(cds.FieldByName('FName').IsNull); cds.Next; end;"),
             "1=现金|False|2=|True");
+}
+
+// The default script of a new indicator, as stored (lines separated by LF CR), with the
+// window's `cds` and `getvalue` registered by the host.
+TEST(SystemScripts, DefaultIndicatorScriptRuns) {
+  Harness h;
+  fis::dataset::DataPacket p;
+  p.fields = {{.name = "Fformular", .type = fis::dataset::FieldType::String, .size = 200},
+              {.name = "FValue", .type = fis::dataset::FieldType::Float}};
+  p.rows.push_back({Variant("ACCT(1001)+2"), Variant::null()});
+  Variant cds;
+  {
+    Scripter maker;
+    Variant data = p.toVariant();
+    maker.host().addReadOnly("Packet", [&] { return data; });
+    maker.host().addVariable("Made", [&] { return cds; }, [&](const Variant& v) { cds = v; });
+    maker.loadSource("Made := TClientDataSet.Create(nil); Made.Data := Packet;");
+    maker.run();
+  }
+  std::string asked;
+  h.s.host().addReadOnly("cds", [&] { return cds; });
+  h.s.host().addFunction("getvalue", 1, [&](VariantList& a) {
+    asked = a[0].toString();
+    return Variant("12.5");
+  });
+  h.run("jv:=cds.FieldByName('Fformular').asstring;\n\rxx:= StrToFloat(getvalue(jv));\n\rcds.edit;\n\r"
+        "cds.FieldByName('Fvalue').asfloat:= xx;");
+  EXPECT_EQ(asked, "ACCT(1001)+2");
+  DispatchPtr d = cds.toDispatch();
+  VariantList name{Variant("FValue")};
+  Variant field = d->invoke("FieldByName", name);
+  EXPECT_DOUBLE_EQ(field.toDispatch()->getProperty("AsFloat").toDouble(), 12.5);
 }
 
 class ServerByProgId : public ::testing::Test {

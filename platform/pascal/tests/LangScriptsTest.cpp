@@ -1,6 +1,7 @@
 // Every language feature group is a script with its expected output, run through pasrun.
 #include <gtest/gtest.h>
 
+#include "Gbk.h"
 #include "ScriptRunner.h"
 
 using namespace fis::pascal::testing;
@@ -44,6 +45,17 @@ TEST(Pasrun, PassesArgumentsToTheScript) {
   RunResult r = runPasrun(path, "alpha 'b c'");
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "1=alpha\n2=b c\n");
+}
+
+TEST(Pasrun, ReadsGbkScripts) {
+  std::string path = tempDir() + "/gbk.pas";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << fis::text::utf8ToGbk("begin\n  WriteLn('报表完成', Length('ab'));\nend.\n");
+  }
+  RunResult r = runPasrun(path);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "报表完成2\n");
 }
 
 TEST(Pasrun, SyntaxErrorExitsOne) {

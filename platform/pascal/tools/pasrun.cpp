@@ -1,4 +1,4 @@
-// pasrun FILE.pas [ARGS]: runs a script with Write/WriteLn to standard output, ParamCount and
+// pasrun FILE.pas [ARGS]: runs a script (UTF-8, or GBK) with Write/WriteLn to standard output, ParamCount and
 // ParamStr for the arguments. Exits 1 with the error on standard error when the script fails.
 #include <cstdio>
 #include <fstream>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Gbk.h"
 #include "Scripter.h"
 
 using fis::pascal::HostFunction;
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pasrun: cannot read %s\n", path.c_str());
     return 2;
   }
+  // Scripts kept by the system's users may be GBK text; the engine reads UTF-8.
+  if (!fis::text::isValidUtf8(source)) source = fis::text::gbkToUtf8(source, fis::text::OnInvalid::Replace);
   std::vector<std::string> args(argv + 1, argv + argc);
   Scripter s;
   addWrite(s, "Write", false);
