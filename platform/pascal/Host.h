@@ -16,8 +16,12 @@
 // so C++ code can use them late-bound as well. Any other Dispatch (a server object created by
 // ProgID, an object a host function returns) is called by method name: `obj.Name(args)` is
 // invoke(Name, args) with the arguments that are variables written back afterwards, `obj.Name`
-// without arguments is getProperty(Name), `obj.Name := v` is setProperty(Name, v), and
-// `obj.Name[i] := v` is invoke(Name, [i, v]).
+// without arguments is getProperty(Name), `obj.Name := v` is setProperty(Name, v),
+// `obj.Name[i]` is invoke(Name, [i]), `obj.Name[i] := v` is invoke(Name, [i, v]), and `obj[i]`
+// is invoke("Item", [i]).
+//
+// A library may serve several scripters on several threads at once: register everything
+// before the first script loads it; callbacks run on the thread that runs the script.
 //
 // Host code reports a failure by throwing: ScriptException (a named exception class and
 // message), fis::com::OleError (reaches the script as EOleException with ErrorCode) or any

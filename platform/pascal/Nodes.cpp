@@ -700,7 +700,6 @@ Flow ForStmt::exec(Frame& f) {
     Flow fl = body->exec(f);
     if (fl == Flow::Break) break;
     if (fl == Flow::Exit) return fl;
-    if (!p) p = nullptr;
   }
   return Flow::Normal;
 }
