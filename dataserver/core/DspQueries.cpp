@@ -33,15 +33,16 @@ Variant counted(std::vector<Variant> items) {
 
 }  // namespace
 
+// The main connection, opened again when it was closed (GetDBBackInfo 7 closes it).
 SqlLink& coDspCore::main() {
-  if (!main_) raise(DspCode::ConnectionSet);
+  if (!main_ || !mainSpec_) raise(DspCode::ConnectionSet);
+  if (!main_->connected()) setUpConnection(main_, *mainSpec_);
   return *main_;
 }
 
 void coDspCore::beginWork() {
   SqlLink& l = main();
-  if (!l.connected()) setUpConnection(main_, *mainSpec_);
-  if (!main_->inTransaction()) main_->begin();
+  if (!l.inTransaction()) l.begin();
 }
 
 void coDspCore::commitWork() {

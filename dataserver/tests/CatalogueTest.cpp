@@ -131,6 +131,9 @@ TEST_F(CatalogueFile, TestingAnotherDatabaseKeepsTheMainConnection) {
   // Whatever the trial did, the object is on its own database again.
   EXPECT_EQ(packet(o->call("GetDataBySQL", {Variant(t), Variant("select * from T_ITEM"), Variant(-1)})).rows.size(), 2u);
   o->call("GetDBBackInfo", {Variant(1), Variant(7), Variant()});
+  // A read after the close opens the connection again.
+  EXPECT_EQ(packet(o->call("GetDataBySQL", {Variant(t), Variant("select * from T_ITEM"), Variant(-1)})).rows.size(), 2u);
+  o->call("GetDBBackInfo", {Variant(1), Variant(7), Variant()});
   o->call("GetDBBackInfo", {Variant(1), Variant(8), Variant()});
   EXPECT_EQ(packet(o->call("GetDataBySQL", {Variant(t), Variant("select * from T_ITEM"), Variant(-1)})).rows.size(), 2u);
 }

@@ -64,3 +64,25 @@ TEST_F(Dspcall, ListsAndQueriesTheAccountSets) {
     EXPECT_EQ(out.find("db-secret"), std::string::npos) << "a database password is never printed";
   }
 }
+
+TEST_F(Dspcall, ListsTheDemoAccountSet) {
+  std::string demoTool = std::string(std::getenv("FISCANA_BIN")) + "/fiscana-demo";
+  if (!std::filesystem::exists(demoTool)) GTEST_SKIP() << "fiscana-demo is not built";
+  std::string demo = dir_ + "demo";
+  int status = 0;
+  std::string made;
+  {
+    FILE* p = popen((demoTool + " " + demo + " 2>&1").c_str(), "r");
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p)) made += buf;
+    status = p ? pclose(p) : -1;
+  }
+  ASSERT_EQ(WEXITSTATUS(status), 0) << made;
+  std::string out = run("--config " + demo + " GetDBConfig " + demo, &status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_NE(out.find("001"), std::string::npos) << out;
+  EXPECT_NE(out.find("FireBird"), std::string::npos) << out;
+  out = run("--config " + demo + " --token 0 GetDataBySQL @token 's:select FUserCode from S_UserInfo' -1", &status);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_NE(out.find("ADMIN"), std::string::npos) << out;
+}

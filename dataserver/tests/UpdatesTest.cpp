@@ -44,6 +44,7 @@ class Updates : public DbFixture {
 TEST_F(Updates, ARowChangedMeanwhileFailsTheWholeDelta) {
   std::string t = addAccountSet("u1", {kItemTable});
   fillItems("u1", 3);
+  direct("u1")->execute("update T_ITEM set FMemo = 'a memo the WHERE of where-all leaves out' where FID = 3");
   auto a = object();
   auto b = object();
   DeltaPacket d = renames(a, t, {{1, "one"}, {2, "two"}});

@@ -16,8 +16,12 @@
 // so C++ code can use them late-bound as well. Any other Dispatch (a server object created by
 // ProgID, an object a host function returns) is called by method name: `obj.Name(args)` is
 // invoke(Name, args) with the arguments that are variables written back afterwards, `obj.Name`
-// without arguments is getProperty(Name), `obj.Name := v` is setProperty(Name, v), and
-// `obj.Name[i] := v` is invoke(Name, [i, v]).
+// without arguments is getProperty(Name), `obj.Name := v` is setProperty(Name, v),
+// `obj.Name[i]` is invoke(Name, [i]), `obj.Name[i] := v` is invoke(Name, [i, v]), and `obj[i]`
+// is invoke("Item", [i]).
+//
+// A library may serve several scripters on several threads at once: register everything
+// before the first script loads it; callbacks run on the thread that runs the script.
 //
 // Host code reports a failure by throwing: ScriptException (a named exception class and
 // message), fis::com::OleError (reaches the script as EOleException with ErrorCode) or any
@@ -104,7 +108,7 @@ struct ClassMethodInfo {
   std::function<Variant(VariantList& args)> fn;
 };
 
-class ClassInfo {
+class ClassInfo : public std::enable_shared_from_this<ClassInfo> {
  public:
   ClassInfo(std::string name, const ClassInfo* parent = nullptr);
   const std::string& name() const { return name_; }
@@ -135,7 +139,9 @@ using ClassInfoP = std::shared_ptr<ClassInfo>;
 // Base of every instance of a registered class.
 class ScriptObject : public com::Dispatch {
  public:
-  explicit ScriptObject(const ClassInfo* cls) : cls_(cls) {}
+  // An instance keeps its class alive when the class is owned by a shared_ptr (as Library
+  // owns the classes it registers), so objects may outlive the scripter that made them.
+  explicit ScriptObject(const ClassInfo* cls) : cls_(cls), keep_(cls->weak_from_this().lock()) {}
   const ClassInfo* classInfo() const { return cls_; }
 
   Variant invoke(std::string_view method, VariantList& args) override;
@@ -148,6 +154,7 @@ class ScriptObject : public com::Dispatch {
 
  private:
   const ClassInfo* cls_;
+  std::shared_ptr<const ClassInfo> keep_;
 };
 
 // Typed registration helper: methods and properties receive the instance as T&.

@@ -309,6 +309,11 @@ void HostVarExpr::assign(Frame&, Variant v) {
 // --- expressions ----------------------------------------------------------------------------
 
 Variant BinaryExpr::eval(Frame& f) {
+  if (direct) {
+    const Variant* a = l->peek(f);
+    const Variant* b = r->peek(f);
+    if (a && b) return binaryOp(op, *a, *b);
+  }
   Variant a = l->eval(f);
   Variant b = r->eval(f);
   return binaryOp(op, a, b);
@@ -397,10 +402,14 @@ Variant IndexExpr::eval(Frame& f) {
   if (base->indexedGet(f, idx, out)) return out;
   if (base->isVariable()) {
     const Variant* p = base->addr(f);
-    if (p->isArray() && idx.size() == 1) return p->at(checkedIndex(*p, idx[0]));
-    return indexInto(*p, idx);
+    if (p->isArray() && idx.size() == 1) out = p->at(checkedIndex(*p, idx[0]));
+    else out = indexInto(*p, idx);
+  } else {
+    out = indexInto(base->eval(f), idx);
   }
-  return indexInto(base->eval(f), idx);
+  // Items that SetLength added to a typed array read as the type's initial value.
+  if (elemType && out.isEmpty()) return defaultValue(elemType.get());
+  return out;
 }
 
 Variant* IndexExpr::addr(Frame& f) {
@@ -691,7 +700,6 @@ Flow ForStmt::exec(Frame& f) {
     Flow fl = body->exec(f);
     if (fl == Flow::Break) break;
     if (fl == Flow::Exit) return fl;
-    if (!p) p = nullptr;
   }
   return Flow::Normal;
 }

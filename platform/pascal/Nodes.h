@@ -36,6 +36,8 @@ struct Expr {
   virtual void run(Frame& f) { eval(f); }
   virtual bool isConstant() const { return false; }
   virtual bool isVariable() const { return false; }  // a plain variable or parameter
+  // The value itself, without a copy, for variables and constants (nullptr otherwise).
+  virtual const Variant* peek(Frame&) { return nullptr; }
   // Lvalues.
   virtual bool assignable() const { return false; }
   virtual Variant* addr(Frame&) { return nullptr; }  // direct storage, when there is one
@@ -44,6 +46,29 @@ struct Expr {
   virtual bool indexedGet(Frame&, VariantList&, Variant&) { return false; }
   virtual bool indexedSet(Frame&, VariantList&, const Variant&) { return false; }
   virtual const TypeDesc* declaredType() const { return nullptr; }
+  // The argument list of a call, for the parser.
+  virtual ExprList* callArgs() { return nullptr; }
+};
+
+// Another node's argument seen a second time: the member call and the outer meaning of a
+// name inside `with` share one parsed argument list.
+struct ArgRefExpr : Expr {
+  Expr* target;
+  explicit ArgRefExpr(Expr* t) : target(t) {
+    pos = t->pos;
+    st = t->st;
+  }
+  Variant eval(Frame& f) override { return target->eval(f); }
+  void run(Frame& f) override { target->run(f); }
+  bool isConstant() const override { return target->isConstant(); }
+  bool isVariable() const override { return target->isVariable(); }
+  const Variant* peek(Frame& f) override { return target->peek(f); }
+  bool assignable() const override { return target->assignable(); }
+  Variant* addr(Frame& f) override { return target->addr(f); }
+  void assign(Frame& f, Variant v) override { target->assign(f, std::move(v)); }
+  bool indexedGet(Frame& f, VariantList& i, Variant& o) override { return target->indexedGet(f, i, o); }
+  bool indexedSet(Frame& f, VariantList& i, const Variant& v) override { return target->indexedSet(f, i, v); }
+  const TypeDesc* declaredType() const override { return target->declaredType(); }
 };
 
 struct Stmt {
@@ -90,6 +115,7 @@ struct ConstExpr : Expr {
   explicit ConstExpr(Variant v, SType t = SType::Variant) : value(std::move(v)) { st = t; }
   Variant eval(Frame&) override { return value; }
   bool isConstant() const override { return true; }
+  const Variant* peek(Frame&) override { return &value; }
 };
 
 struct VarExprBase : Expr {
@@ -99,9 +125,23 @@ struct VarExprBase : Expr {
   const TypeDesc* declaredType() const override { return type.get(); }
   void assign(Frame& f, Variant v) override {
     Variant* p = addr(f);
-    *p = type ? coerceTo(type.get(), std::move(v)) : std::move(v);
+    if (!type || fits(type->st, v.kind())) *p = std::move(v);
+    else *p = coerceTo(type.get(), std::move(v));
+  }
+  // The value already has the declared type's kind (no conversion needed).
+  static bool fits(SType st, VarKind k) {
+    switch (st) {
+      case SType::Integer: return k == VarKind::Int32;
+      case SType::Int64: return k == VarKind::Int64;
+      case SType::Float: return k == VarKind::Double;
+      case SType::String: return k == VarKind::String;
+      case SType::Boolean: return k == VarKind::Bool;
+      case SType::Variant: return true;
+      default: return false;
+    }
   }
   Variant eval(Frame& f) override { return *addr(f); }
+  const Variant* peek(Frame& f) override { return addr(f); }
 };
 
 struct GlobalVarExpr : VarExprBase {
@@ -147,7 +187,10 @@ struct HostVarExpr : Expr {
 struct BinaryExpr : Expr {
   BinOp op;
   ExprP l, r;
-  BinaryExpr(BinOp o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) {}
+  bool direct;  // both operands are variables or constants: read them in place
+  BinaryExpr(BinOp o, ExprP a, ExprP b)
+      : op(o), l(std::move(a)), r(std::move(b)),
+        direct((l->isVariable() || l->isConstant()) && (r->isVariable() || r->isConstant())) {}
   Variant eval(Frame& f) override;
 };
 
@@ -248,6 +291,7 @@ struct WithMemberExpr : Expr {
   ExprList args;
   bool parens = false;
   ExprP fallback;  // null: an unknown name (fails at run time)
+  ExprList ownedArgs;  // the arguments, when no fallback holds them
   Variant eval(Frame& f) override;
   void run(Frame& f) override { eval(f); }
   bool assignable() const override { return true; }
@@ -265,12 +309,14 @@ struct ClassCallExpr : Expr {
   const ClassMethodInfo* method;
   ExprList args;
   Variant eval(Frame& f) override;
+  ExprList* callArgs() override { return &args; }
 };
 
 struct HostCallExpr : Expr {
   const HostFunction* fn;
   ExprList args;
   Variant eval(Frame& f) override;
+  ExprList* callArgs() override { return &args; }
 };
 
 struct ScriptCallExpr : Expr {
@@ -278,6 +324,7 @@ struct ScriptCallExpr : Expr {
   ExprList args;  // null entries take the parameter's default
   int linkHops;   // frames to walk up from the caller to the callee's enclosing frame
   Variant eval(Frame& f) override;
+  ExprList* callArgs() override { return &args; }
 };
 
 // A call of a routine declared further down; bound when the parser has read the whole script.
@@ -289,6 +336,8 @@ struct PendingCallExpr : Expr {
   ExprP target;
   Variant eval(Frame& f) override;
   void run(Frame& f) override;
+  // Before resolution the arguments are here; after it, in the target call.
+  ExprList* callArgs() override { return target ? target->callArgs() : &args; }
 };
 
 // A value converted to a declared type: Integer(x), string(v).

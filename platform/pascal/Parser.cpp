@@ -813,8 +813,9 @@ class Parser {
   }
 
   // What Pascal rejects when it stores a value of a known type into a typed variable.
-  void checkAssignable(const Expr& target, const Expr& value) {
-    const TypeDesc* t = target.declaredType();
+  void checkAssignable(const Expr& target, const Expr& value) { checkConvertible(target.declaredType(), value); }
+
+  void checkConvertible(const TypeDesc* t, const Expr& value) {
     if (!t) return;
     SType v = value.st;
     bool bad = false;
@@ -1264,6 +1265,7 @@ class Parser {
       ParamMode m = r->params[i].mode;
       if ((m == ParamMode::Var || m == ParamMode::Out) && !args[i]->assignable())
         fail(args[i]->pos, "Variable required for parameter '" + r->params[i].name + "' of '" + r->name + "'");
+      checkConvertible(r->params[i].type.get(), *args[i]);
     }
     auto c = std::make_unique<ScriptCallExpr>();
     c->pos = pos;
@@ -1448,7 +1450,26 @@ class Parser {
         pending_.resize(pendingBefore);
         fallback.reset();
       }
-      p_ = save;
+      // One argument list serves every meaning of the name: the fallback's when it took the
+      // arguments, else parsed here once.
+      ExprList* shared = nullptr;
+      ExprList ownArgs;
+      bool parens = false;
+      if (fallback && afterFallback > save && toks_[save].kind == Tok::LParen) shared = fallback->callArgs();
+      if (shared) {
+        parens = true;
+        p_ = afterFallback;
+      } else {
+        p_ = fallback ? afterFallback : save;
+        if (!fallback || afterFallback == save) {
+          p_ = save;
+          if (at(Tok::LParen)) {
+            parens = true;
+            parseArgs(ownArgs, false);
+            shared = &ownArgs;
+          }
+        }
+      }
       // Innermost with first: each one's fallback is the next outer meaning.
       for (auto it = withs.rbegin(); it != withs.rend(); ++it) {
         const Scope* w = *it;
@@ -1460,15 +1481,12 @@ class Parser {
         m->object = varExpr(slot, pos);
         m->member.name = name;
         m->fallback = std::move(fallback);
-        size_t before = p_;
-        if (at(Tok::LParen)) {
-          m->parens = true;
-          parseArgs(m->args, false);
-        }
-        if (std::next(it) != withs.rend()) p_ = before;
+        m->parens = parens;
+        if (shared)
+          for (auto& a : *shared) m->args.push_back(std::make_unique<ArgRefExpr>(a.get()));
         fallback = std::move(m);
       }
-      if (p_ < afterFallback) p_ = afterFallback;
+      if (shared == &ownArgs) static_cast<WithMemberExpr*>(fallback.get())->ownedArgs = std::move(ownArgs);
       e = std::move(fallback);
     } else if (found) {
       e = primaryFromSym(s, name, pos, statementStart);

@@ -221,11 +221,11 @@ void addSysUtilsRoutines(Library& lib) {
     // Format 0 general, 1 exponent, 2 fixed, 3 number.
     int fmt = a[1].toInt32(), prec = a[2].toInt32(), digits = a[3].toInt32();
     double v = a[0].toDouble();
-    std::string spec = fmt == 1 ? "%." + std::to_string(prec) + "e"
+    std::string directive = fmt == 1 ? "%." + std::to_string(prec) + "e"
                      : fmt == 2 ? "%." + std::to_string(digits) + "f"
                      : fmt == 3 ? "%." + std::to_string(digits) + "n"
                                 : "%." + std::to_string(prec) + "g";
-    return Variant(formatText(spec, Variant(v)));
+    return Variant(formatText(directive, Variant(v)));
   });
   lib.addConstant("ffGeneral", Variant(int32_t{0}));
   lib.addConstant("ffExponent", Variant(int32_t{1}));

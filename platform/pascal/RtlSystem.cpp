@@ -143,7 +143,7 @@ void addSystemRoutines(Library& lib) {
     return Variant();
   }, refParam(1));
   lib.addProcedure("SetLength", 2, -1, [](VariantList& a) {
-    if (a[0].isString() || (a[0].isEmpty() && a.size() == 2 && false)) {
+    if (a[0].isString()) {
       std::string s = a[0].str();
       int64_t n = a[1].toInt64();
       if (n < 0) n = 0;

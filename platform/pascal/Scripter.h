@@ -7,8 +7,9 @@
 //   s.loadSource(text);                             // ScriptError(Syntax) with line and column
 //   s.run();                                        // ScriptError(Runtime) for an unhandled exception
 //
-// Name look-up: the script's own declarations, then the host names, then the libraries named
-// in `uses` (the last one first), then the libraries loaded always (the last added first).
+// Name look-up: the script's own declarations, then the libraries named in `uses` (the last
+// one named first), then the host names, then the libraries loaded always (the last added
+// first, the standard units last).
 // Libraries registered with registerGlobalLibrary are added to every Scripter created later.
 //
 // Limits: calls nest at most maxCallDepth() deep and never past the thread's machine stack;

@@ -24,6 +24,8 @@ const SyntaxCase kSyntaxErrors[] = {
     {"begin\n  WriteLn(1);\n", 3, 1, "'end' expected but end of file found"},
     {"var i: Integer;\nbegin\n  i := 'abc';\nend.", 3, 8, "Incompatible types: 'Integer' and 'string'"},
     {"var i: Integer;\nbegin\n  i := 2.5;\nend.", 3, 8, "Incompatible types: 'Integer' and 'Double'"},
+    {"procedure P(n: Integer); begin end;\nbegin\n  P('7');\nend.", 3, 5, "Incompatible types: 'Integer' and 'string'"},
+    {"function F(s: string): string; begin Result := 1.5; end;\nbegin end.", 1, 48, "Incompatible types: 'string' and 'Double'"},
     {"begin\n  Foo(1);\nend.", 2, 3, "Undeclared identifier: 'Foo'"},
     {"begin\n  x := y + 1;\nend.", 2, 8, "Undeclared identifier: 'y'"},
     {"begin\n  x := 'abc;\nend.", 2, 8, "Unterminated string"},
@@ -285,6 +287,19 @@ TEST(MalformedSource, PrefixesAndMutationsFailCleanly) {
     }
     tryLoad(t);
   }
+}
+
+// Names inside `with` have two meanings; their arguments are still parsed once, so nesting
+// does not multiply the work.
+TEST(MalformedSource, NestedCallsInsideWithParseOnce) {
+  std::string call = "1";
+  for (int i = 0; i < 60; ++i) call = "Max(" + call + ", 0)";
+  Scripter s;
+  Variant out;
+  s.host().addVariable("Out", [&] { return out; }, [&](const Variant& v) { out = v; });
+  s.loadSource("l := TStringList.Create;\nwith l, l do begin Add(IntToStr(" + call + ")); Out := Strings[0] + IntToStr(Count); end;");
+  s.run();
+  EXPECT_EQ(out.toString(), "11");
 }
 
 TEST(CompiledCode, IsRefusedWithAClearMessage) {

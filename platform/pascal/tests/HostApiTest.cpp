@@ -224,6 +224,19 @@ TEST(HostClasses, ObjectsGoBackToTheHostAsDispatch) {
   EXPECT_TRUE(c->freed);
 }
 
+TEST(HostClasses, ObjectsOutliveTheScripterThatMadeThem) {
+  Variant kept;
+  {
+    Harness h;
+    addCounterClasses(h.s.host());
+    h.s.host().addVariable("Result", [&] { return kept; }, [&](const Variant& v) { kept = v; });
+    h.run("Result := TCounter.Create(41);");
+  }
+  DispatchPtr c = kept.toDispatch();
+  EXPECT_EQ(c->className(), "TCounter");
+  EXPECT_EQ(c->call("Inc").toInt32(), 42);
+}
+
 TEST(LateBound, AnyDispatchIsCalledByName) {
   Harness h;
   auto obj = std::make_shared<LambdaDispatch>("Server");

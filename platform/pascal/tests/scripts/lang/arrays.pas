@@ -8,6 +8,7 @@ var
   r: TRow;
   g: TGrid;
   d: array of string;
+  nums: array of Integer;
   words: array[0..2] of string;
   i, j, sum: Integer;
 
@@ -50,6 +51,10 @@ begin
   words[0] := 'x';
   words[2] := 'z';
   WriteLn(words[0], '[', words[1], ']', words[2]);
+  SetLength(nums, 2);
+  nums[1] := 7;
+  SetLength(nums, 4);
+  WriteLn(nums[0], ' ', nums[1], ' ', nums[3], ' ', nums[2] + nums[1]);
   r[3] := r[3] + 100;
   Inc(r[4]);
   WriteLn(r[3], ' ', r[4]);

@@ -94,6 +94,30 @@ begin
   WriteLn('empty ', cds.RecordCount, ' ', cds.IsEmpty);
   cds.Data := Params;
   WriteLn('reloaded ', cds.RecordCount);
+  cds.First;
+  cds.Next;
+  cds.Insert;
+  cds.FieldByName('FCode').AsString := '1.5';
+  cds.Post;
+  cds.First;
+  Write('order:');
+  while not cds.Eof do
+  begin
+    Write(' ', cds.FieldByName('FCode').AsString);
+    cds.Next;
+  end;
+  WriteLn;
+  cds.Last;
+  while not cds.Bof do cds.Prior;
+  WriteLn('bof at ', cds.FieldByName('FCode').AsString, ' ', cds.RecNo);
   cds.Close;
   WriteLn(cds.Active);
+  cds.Open;
+  WriteLn(cds.Active, ' ', cds.RecordCount);
+  cds.Active := False;
+  try
+    cds.Next;
+  except
+    on E: EDatabaseError do WriteLn('closed: ', E.ClassName);
+  end;
 end.

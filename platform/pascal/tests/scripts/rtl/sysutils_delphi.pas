@@ -3,7 +3,24 @@
 var
   d: TDateTime;
   s: string;
+  i, r, lo, hi: Integer;
+  f: Double;
+  inRange: Boolean;
 begin
+  Randomize;
+  lo := 100;
+  hi := -1;
+  inRange := True;
+  for i := 1 to 2000 do
+  begin
+    r := Random(10);
+    if r < lo then lo := r;
+    if r > hi then hi := r;
+    f := Random;
+    if (f < 0) or (f >= 1) then inRange := False;
+  end;
+  WriteLn('Random(10) covers ', lo, '..', hi, ', Random in [0, 1): ', inRange, ', Random(0) = ', Random(0));
+  WriteLn('Time < 1: ', Time < 1, ', Date is whole: ', Frac(Date) = 0, ', Now - Date < 1: ', Now - Date < 1);
   try StrToInt('12x'); except on E: EConvertError do WriteLn(E.Message); end;
   try StrToFloat('1,5x'); except on E: EConvertError do WriteLn(E.Message); end;
   try StrToDate('2024-02-30'); except on E: EConvertError do WriteLn(E.Message); end;
