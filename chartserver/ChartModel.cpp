@@ -191,6 +191,7 @@ std::string formatValue(double v) {
   if (std::isnan(v)) return "NAN";
   if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
   // As long as the number needs: a fixed buffer cut large values before their decimal point.
+  text::CNumericLocale c;
   std::string digits(static_cast<size_t>(std::snprintf(nullptr, 0, "%.3f", std::fabs(v))), '\0');
   std::snprintf(digits.data(), digits.size() + 1, "%.3f", std::fabs(v));
   size_t dot = digits.find('.');
@@ -243,6 +244,7 @@ std::string markText(const ChartSeries& s, size_t point) {
       double pct = total == 0 ? 0 : std::fabs(p.value) * 100.0 / total;
       if (!std::isfinite(pct)) return formatValue(pct) + " %";
       char buf[64];
+      text::CNumericLocale c;
       std::snprintf(buf, sizeof buf, "%.2f", pct);
       std::string t(buf);
       while (t.back() == '0') t.pop_back();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Collation.h"
+#include "Strings.h"
 #include "crypto/EngineError.h"
 
 namespace fis::engine {
@@ -35,6 +36,7 @@ int sign(T a, T b) {
 
 std::string shortestDouble(double v) {
   char buf[40];
+  fis::text::CNumericLocale c;
   for (int prec = 15; prec <= 17; ++prec) {
     std::snprintf(buf, sizeof buf, "%.*g", prec, v);
     if (std::strtod(buf, nullptr) == v) break;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "Strings.h"
 #include "Variant.h"
 
 namespace fis::com {
@@ -32,7 +33,10 @@ std::string formatFloatGeneral(double d, int precision) {
   if (precision < 1) precision = 1;
   if (precision > 18) precision = 18;
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", precision - 1, d);
+  {
+    text::CNumericLocale c;
+    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, d);
+  }
   // buf: [-]d.ddddde[+-]xx
   std::string s(buf);
   size_t e = s.find('e');
@@ -85,6 +89,7 @@ bool parseFloat(std::string_view text, double& out) {
   if (i != s.size()) return false;
   std::string copy(s);
   char* end = nullptr;
+  text::CNumericLocale c;
   out = std::strtod(copy.c_str(), &end);
   return end && *end == '\0' && std::isfinite(out);
 }

@@ -1,5 +1,7 @@
 #include "Strings.h"
 
+#include <locale.h>
+
 #include <cctype>
 
 namespace fis::text {
@@ -91,5 +93,16 @@ std::vector<std::string> splitLines(std::string_view s) {
   if (!cur.empty()) out.push_back(cur);
   return out;
 }
+
+namespace {
+locale_t cLocale() {
+  static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+  return c;
+}
+}  // namespace
+
+// A null locale (newlocale failed) makes uselocale only report the current one.
+CNumericLocale::CNumericLocale() : previous_(::uselocale(cLocale())) {}
+CNumericLocale::~CNumericLocale() { ::uselocale(static_cast<locale_t>(previous_)); }
 
 }  // namespace fis::text

@@ -19,4 +19,18 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
 // Splits a connection text or memo into lines on CR LF, LF or CR.
 std::vector<std::string> splitLines(std::string_view s);
 
+// While alive, the calling thread reads and writes numbers (strtod, printf) in the "C" locale,
+// with "." as the decimal point, whatever locale the process took from its environment (a Qt
+// program takes the user's).
+class CNumericLocale {
+ public:
+  CNumericLocale();
+  ~CNumericLocale();
+  CNumericLocale(const CNumericLocale&) = delete;
+  CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+ private:
+  void* previous_;  // the thread's locale before
+};
+
 }  // namespace fis::text

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "BcFunctions.h"
+#include "Strings.h"
 
 namespace fis::script {
 
@@ -68,6 +69,7 @@ bool parseNumber(const std::string& s, BcFloat& out) {
   }
   if (i != n) return false;
   if (s.size() > 1 && s[0] == '0' && s[1] != '.') return false;
+  text::CNumericLocale c;
   out = std::strtold(s.c_str(), nullptr);
   return std::isfinite(out);
 }
