@@ -188,9 +188,11 @@ void buildBarLine(const PacketRows& rows, const Columns& c, ChartSpec& spec) {
 
 // "#,##0.###"
 std::string formatValue(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", std::fabs(v));
-  std::string digits(buf);
+  if (std::isnan(v)) return "NAN";
+  if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
+  // As long as the number needs: a fixed buffer cut large values before their decimal point.
+  std::string digits(static_cast<size_t>(std::snprintf(nullptr, 0, "%.3f", std::fabs(v))), '\0');
+  std::snprintf(digits.data(), digits.size() + 1, "%.3f", std::fabs(v));
   size_t dot = digits.find('.');
   std::string frac = digits.substr(dot + 1);
   while (!frac.empty() && frac.back() == '0') frac.pop_back();
@@ -239,6 +241,7 @@ std::string markText(const ChartSeries& s, size_t point) {
       double total = 0;
       for (const auto& q : s.points) total += std::fabs(q.value);
       double pct = total == 0 ? 0 : std::fabs(p.value) * 100.0 / total;
+      if (!std::isfinite(pct)) return formatValue(pct) + " %";
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.2f", pct);
       std::string t(buf);

@@ -1,6 +1,8 @@
 // How a chart packet becomes series, titles, marks, points and a legend.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ChartModel.h"
 #include "PacketFixture.h"
 
@@ -164,6 +166,39 @@ TEST(PellowChartModel, MarkTexts) {
     s.marks.style = t.style;
     EXPECT_EQ(markText(s, t.point), t.text);
   }
+}
+
+// Values far beyond the usual range and values that are not numbers at all.
+TEST(PellowChartModel, MarkTextsOfExtremeValues) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct {
+    double value;
+    MarkStyle style;
+    const char* text;
+  } table[] = {
+      {1e21, MarkStyle::Value, "1,000,000,000,000,000,000,000"},
+      {-1e21, MarkStyle::Value, "-1,000,000,000,000,000,000,000"},
+      {nan, MarkStyle::Value, "NAN"},
+      {inf, MarkStyle::Value, "INF"},
+      {-inf, MarkStyle::Label, "-INF"},
+      {nan, MarkStyle::Percent, "NAN %"},
+      {0.0004, MarkStyle::Value, "0"},
+      {-0.0004, MarkStyle::Value, "0"},
+  };
+  for (const auto& t : table) {
+    ChartSeries s;
+    s.points = {{"", t.value}, {"", 1}};
+    s.marks.style = t.style;
+    EXPECT_EQ(markText(s, 0), t.text) << t.value;
+  }
+  ChartSeries big;
+  big.points = {{"", 1e300}};
+  big.marks.style = MarkStyle::Value;
+  const std::string text = markText(big, 0);
+  EXPECT_EQ(text.size(), 301u + 100u);  // 301 digits and 100 group separators, no fraction
+  EXPECT_EQ(text.substr(0, 6), "1,000,");
+  EXPECT_EQ(text.find('.'), std::string::npos);
 }
 
 TEST(PellowChartModel, MissingColumnsAndBadValues) {
