@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "ScriptError.h"
+#include "Strings.h"
 #include "Dispatch.h"
 
 namespace fis::pascal {
@@ -47,24 +48,8 @@ const std::unordered_map<std::string, Tok>& keywordMap() {
 bool isIdentStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
 bool isIdentChar(unsigned char c) { return std::isalnum(c) || c == '_' || c >= 0x80; }
 
-// Appends code point `cp` to `out` as UTF-8 (#nnn literals above 127 name Unicode characters).
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+// #nnn literals above 127 name Unicode characters.
+using text::appendUtf8;
 
 class Scanner {
  public:

@@ -4,6 +4,7 @@
 
 #include "Exceptions.h"
 #include "Rtl.h"
+#include "Strings.h"
 #include "VariantOps.h"
 
 namespace fis::pascal {
@@ -59,21 +60,7 @@ Variant resized(const Variant& a, const VariantList& lens, size_t k) {
 
 std::string utf8Char(uint32_t cp) {
   std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  text::appendUtf8(out, cp);
   return out;
 }
 

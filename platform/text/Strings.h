@@ -1,6 +1,7 @@
 // Small string helpers shared by every area.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep);
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to, bool ignoreCase = false);
 // Splits a connection text or memo into lines on CR LF, LF or CR.
 std::vector<std::string> splitLines(std::string_view s);
+// Appends Unicode code point `cp` to `out` as UTF-8.
+void appendUtf8(std::string& out, uint32_t cp);
 
 // While alive, the calling thread reads and writes numbers (strtod, printf) in the "C" locale,
 // with "." as the decimal point, whatever locale the process took from its environment (a Qt
