@@ -1,5 +1,6 @@
 #include "BcParser.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -47,6 +48,25 @@ bool balanced(const std::string& s) {
     else if (c == ')' && --depth < 0) return false;
   }
   return depth == 0;
+}
+
+// The text inside the most outer bracket pairs that is still balanced on its own, or the text
+// itself. Linear: prefix depths show at once whether each inner text is balanced.
+std::string withoutOuterBrackets(const std::string& in) {
+  const size_t n = in.size();
+  size_t pairs = 0;
+  while (n > 2 * pairs + 2 && in[pairs] == '(' && in[n - 1 - pairs] == ')') ++pairs;
+  if (pairs == 0) return in;
+  std::vector<int> depth(n + 1, 0);
+  for (size_t i = 0; i < n; ++i) depth[i + 1] = depth[i] + (in[i] == '(') - (in[i] == ')');
+  // The text inside k pairs is balanced when depth never drops below k within it and is k at its end.
+  int low = depth[pairs];
+  for (size_t j = pairs; j <= n - pairs; ++j) low = std::min(low, depth[j]);
+  for (size_t k = pairs; k >= 1; --k) {
+    low = std::min({low, depth[k], depth[n - k]});
+    if (depth[n - k] == static_cast<int>(k) && low >= static_cast<int>(k)) return in.substr(k, n - 2 * k);
+  }
+  return in;
 }
 
 // A decimal number that is the whole text; "05" is not one.
@@ -189,12 +209,7 @@ TNodePtr TbcParser::parseText(const std::string& input) {
     explicit Level(int& depth) : d(depth) { ++d; }
     ~Level() { --d; }
   } level(depth_);
-  std::string s = input;
-  std::string copy = s;
-  while (copy.size() > 2 && copy.front() == '(' && copy.back() == ')') {
-    copy = copy.substr(1, copy.size() - 2);
-    if (balanced(copy)) s = copy;
-  }
+  std::string s = withoutOuterBrackets(input);
   if (!balanced(s) || s.empty()) return nullptr;
   BcFloat number;
   if (parseNumber(s, number)) return std::make_unique<TBasicNode>(number);
