@@ -45,12 +45,13 @@ struct AxisRange {
 };
 
 AxisRange axisFor(double lo, double hi) {
-  lo = std::min(lo, 0.0);
-  hi = std::max(hi, 0.0);
-  if (!(hi > lo) || !std::isfinite(hi - lo)) {
-    if (!std::isfinite(lo) || !std::isfinite(hi)) lo = 0, hi = 0;
-    hi = lo + 1;
-  }
+  // Past these the ticks could not be counted: a wider span overflows, a narrower step
+  // underflows to zero, and the tick loops would never end.
+  constexpr double kWidest = 1e300, kNarrowest = 1e-300;
+  if (!std::isfinite(lo) || !std::isfinite(hi)) lo = 0, hi = 0;
+  lo = std::clamp(lo, -kWidest, 0.0);
+  hi = std::clamp(hi, 0.0, kWidest);
+  if (hi - lo < kNarrowest) lo = 0, hi = 1;
   double raw = (hi - lo) / 5.0;
   double mag = std::pow(10.0, std::floor(std::log10(raw)));
   double f = raw / mag;

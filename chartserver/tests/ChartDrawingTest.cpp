@@ -251,3 +251,23 @@ TEST(PellowChartDrawing, BadPacketsFailAndLeaveTheClipboard) {
 
 }  // namespace
 }  // namespace fis::pellow
+
+namespace fis::pellow {
+namespace {
+
+// Values at the ends of the double range still give an axis whose ticks can be counted.
+TEST(PellowChartDrawing, ExtremeValuesStillDraw) {
+  const std::vector<std::vector<double>> cases = {
+      {1e308, -1e308}, {1.7e308, 1.7e308}, {-1.7e308}, {5e-324}, {-5e-324, 1e-320}, {1e-300, 2e-300},
+  };
+  for (const auto& values : cases) {
+    SCOPED_TRACE(values[0]);
+    std::vector<ChartRow> rows;
+    for (size_t i = 0; i < values.size(); ++i)
+      rows.push_back({"柱图", 0, 1, "收入", "月" + std::to_string(i), values[i]});
+    EXPECT_EQ(draw(rows).size(), QSize(400, 250));
+  }
+}
+
+}  // namespace
+}  // namespace fis::pellow
