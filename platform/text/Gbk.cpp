@@ -17,6 +17,15 @@ size_t utf8SeqLen(unsigned char c) {
   return 1;
 }
 
+// Bytes to replace at a UTF-8 sequence iconv refused: its lead byte and the continuation bytes
+// that follow, never a byte that starts the next character.
+size_t badUtf8Length(std::string_view s) {
+  const size_t n = std::min(s.size(), utf8SeqLen(static_cast<unsigned char>(s[0])));
+  size_t k = 1;
+  while (k < n && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80) ++k;
+  return k;
+}
+
 std::string convert(std::string_view in, const char* from, const char* to, OnInvalid mode, bool fromUtf8) {
   iconv_t cd = ::iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) throw TextError(std::string("No converter from ") + from + " to " + to);
@@ -38,7 +47,7 @@ std::string convert(std::string_view in, const char* from, const char* to, OnInv
         ::iconv_close(cd);
         throw TextError(std::string("Invalid ") + from + " text at byte " + std::to_string(offset));
       }
-      size_t skip = fromUtf8 ? std::min(srcLeft, utf8SeqLen(static_cast<unsigned char>(*src))) : 1;
+      size_t skip = fromUtf8 ? badUtf8Length(std::string_view(src, srcLeft)) : 1;
       src += skip;
       srcLeft -= skip;
       out += '?';

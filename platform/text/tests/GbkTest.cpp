@@ -23,6 +23,20 @@ TEST(text_gbk, InvalidInput) {
   EXPECT_THROW(utf8ToGbk("\xF0\x9F\x98\x80"), TextError);  // no GBK form
   EXPECT_EQ(gbkToUtf8("a\xD7", OnInvalid::Replace), "a?");
   EXPECT_EQ(utf8ToGbk("a\xF0\x9F\x98\x80" "b", OnInvalid::Replace), "a?b");
+  // A broken sequence is replaced alone: the characters after it are kept.
+  struct Case {
+    const char* utf8;
+    const char* gbk;
+  };
+  const Case cases[] = {
+      {"a\xE4Zb", "a?Zb"},
+      {"a\xE8\xB5Zb", "a?Zb"},
+      {"\xF0\x9F" "ab", "?ab"},
+      {"\xE8\xB5\xE8\xB5\x84", "?\xD7\xCA"},
+      {"x\x80y", "x?y"},
+      {"\xC3", "?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8ToGbk(c.utf8, OnInvalid::Replace), c.gbk) << c.utf8;
 }
 
 TEST(text_gbk, CutOnCharacterBoundary) {
