@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "FieldValue.h"
 #include "Gbk.h"
@@ -96,8 +97,9 @@ void TSmartTableIO::readRecordTable(int64_t fileSize) {
   int32_t count = header_.recordCount;
   int64_t pos = header_.firstBlock;
   Bytes block(kRecordBlockSize);
+  std::unordered_set<int64_t> visited;  // a chain that comes back to a block is corrupt
   for (int32_t read = 0; read < count;) {
-    if (pos < kDataStart || pos + kRecordBlockSize > fileSize) generalError();
+    if (pos < kDataStart || pos + kRecordBlockSize > fileSize || !visited.insert(pos).second) generalError();
     db_.read(pos, block.data(), block.size());
     recordBlocks_.push_back(int32_t(pos));
     int32_t n = std::min(kEntriesPerBlock, count - read);
@@ -118,8 +120,9 @@ std::vector<int32_t> TSmartTableIO::readIndexTable(const TSmartIndexDef& def, st
   int32_t count = header_.recordCount;
   int64_t pos = def.firstBlock;
   Bytes block(kIndexBlockSize);
+  std::unordered_set<int64_t> visited;
   for (int32_t read = 0; read < count;) {
-    if (pos < kDataStart || pos + kIndexBlockSize > fileSize) generalError();
+    if (pos < kDataStart || pos + kIndexBlockSize > fileSize || !visited.insert(pos).second) generalError();
     db_.read(pos, block.data(), block.size());
     blocks.push_back(int32_t(pos));
     int32_t n = std::min(kEntriesPerBlock, count - read);

@@ -51,6 +51,29 @@ TEST(DatabaseFile, RecordsAcrossBlockBoundariesSurviveReload) {
   }
 }
 
+// A record-block chain that loops back on itself, with a record count far past what the file
+// holds, is refused at load instead of reading the loop until memory runs out.
+TEST(DatabaseFile, LoopingBlockChainIsRefused) {
+  std::string path = makeFile(testDir("loop"), kSchema);
+  {
+    OpenTable t(path, "Items");
+    ASSERT_EQ(t.append({{"FCode", code(0)}}), 0);
+  }
+  std::string bytes = slurp(path);
+  auto* b = reinterpret_cast<uint8_t*>(bytes.data());
+  const int32_t header = getI32(b + layout::kDirectoryAt + 8);
+  const int32_t block = getI32(b + header + layout::kFirstBlockAt);
+  const int32_t data = getI32(b + block + 4);
+  putI32(b + block, block);  // the block's successor is itself
+  for (int e = 0; e < layout::kEntriesPerBlock; ++e) putI32(b + block + 4 + e * layout::kRecordEntrySize, data);
+  putI32(b + header + layout::kRecordCountAt, 1 << 30);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  EXPECT_THROW(OpenTable(path, "Items"), EDatabaseError);
+}
+
 TEST(DatabaseFile, BlobReservedSpaceAndPadding) {
   std::string path = makeFile(testDir("blobs"), kSchema);
   struct C {
