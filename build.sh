@@ -14,7 +14,7 @@ PACKAGES=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
   unixodbc unixodbc-dev tdsodbc odbc-mdbtools libsqliteodbc
   qt6-base-dev libqt6charts6-dev xvfb xauth fonts-wqy-microhei
-  lua5.4 fp-compiler
+  lua5.4 fp-compiler locales
 )
 
 install_packages() {
