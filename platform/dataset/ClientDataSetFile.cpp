@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "ClientDataSet.h"
+#include "IniFile.h"
+#include "Gbk.h"
 #include "DatabaseError.h"
 
 namespace fis::dataset {
@@ -40,19 +42,9 @@ void ClientDataSet::loadFromStream(std::istream& in) {
 void ClientDataSet::saveToFile(const std::string& path) const {
   com::Bytes b = toPacket().encode();
   // Written beside the target first, so that a failed write leaves an older file whole.
-  std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) throw DatabaseError("Cannot create file \"" + path + "\"");
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    out.close();
-    if (!out) {
-      std::remove(tmp.c_str());
-      throw DatabaseError("Cannot write file \"" + path + "\"");
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::remove(tmp.c_str());
+  try {
+    text::writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+  } catch (const text::TextError&) {
     throw DatabaseError("Cannot write file \"" + path + "\"");
   }
 }

@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -175,9 +176,12 @@ void IniFile::deleteKey(std::string_view section, std::string_view key) {
 }
 
 void writeFileAtomically(const std::string& path, std::string_view data) {
-  std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A name of its own for every writer, so that two processes or threads saving the same file
+  // at once never write into one temporary file.
+  std::string tmp = path + ".tmpXXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
   if (fd < 0) throw TextError("Cannot write " + path + ": " + std::strerror(errno));
+  ::fchmod(fd, 0644);
   size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "DataSetFixture.h"
 #include "DatabaseError.h"
@@ -40,7 +41,6 @@ TEST(FileTest, FileRoundTripKeepsDataAndChangeLog) {
   changeSome(ds);
   fs::path file = tempDir() / "accounts.cds";
   ds.saveToFile(file.string());
-  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
 
   ClientDataSet back;
   back.loadFromFile(file.string());
@@ -52,6 +52,30 @@ TEST(FileTest, FileRoundTripKeepsDataAndChangeLog) {
   EXPECT_EQ(back.changeCount(), 2);
   back.cancelUpdates();
   EXPECT_EQ(back.toPacket(), fis::dataset::testing::accountPacket());
+}
+
+// Two writers saving one file at once: each save is whole, and no temporary file is left.
+TEST(FileTest, ConcurrentSavesOfOneFileNeverMix) {
+  fs::path dir = tempDir() / "concurrent";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::path file = dir / "shared.cds";
+  ClientDataSet a, b;
+  fis::dataset::testing::loadAccounts(a);
+  fis::dataset::testing::loadAccounts(b);
+  changeSome(b);
+  auto writer = [&](const ClientDataSet& ds) {
+    for (int i = 0; i < 100; ++i) ds.saveToFile(file.string());
+  };
+  std::thread t1(writer, std::cref(a)), t2(writer, std::cref(b));
+  t1.join();
+  t2.join();
+  ClientDataSet back;
+  back.loadFromFile(file.string());
+  EXPECT_TRUE(back.toPacket() == a.toPacket() || back.toPacket() == b.toPacket());
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(dir)) ++files, (void)e;
+  EXPECT_EQ(files, 1);
 }
 
 TEST(FileTest, StreamRoundTripAfterMerge) {
