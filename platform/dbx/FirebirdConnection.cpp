@@ -594,17 +594,23 @@ FirebirdConnection::FirebirdConnection(const ConnectionParams& params) : s_(std:
 
 FirebirdConnection::~FirebirdConnection() = default;
 
-void FirebirdConnection::createDatabase(const ConnectionParams& params, bool forcedWrites) {
-  const std::string target = attachTarget(params);
-  master();
+namespace {
+
+// Creates the database (create) or attaches to it, with the forced-writes setting in the
+// parameter block, and detaches at once.
+void attachOnce(const ConnectionParams& params, bool create, bool forcedWrites) {
+  const std::string target = FirebirdConnection::attachTarget(params);
   Status st;
   fb::IXpbBuilder* dpb = nullptr;
   try {
-    dpb = makeDpb(&st, params, true, forcedWrites ? 1 : 0);
+    dpb = makeDpb(&st, params, create, forcedWrites ? 1 : 0);
     Utf8FileNames names;
     fb::IProvider* prov = master()->getDispatcher();
     Released<fb::IProvider> holder{prov};
-    fb::IAttachment* att = prov->createDatabase(&st, target.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    const unsigned len = dpb->getBufferLength(&st);
+    const unsigned char* buf = dpb->getBuffer(&st);
+    fb::IAttachment* att = create ? prov->createDatabase(&st, target.c_str(), len, buf)
+                                  : prov->attachDatabase(&st, target.c_str(), len, buf);
     dpb->dispose();
     dpb = nullptr;
     att->detach(&st);
@@ -614,23 +620,14 @@ void FirebirdConnection::createDatabase(const ConnectionParams& params, bool for
   }
 }
 
+}  // namespace
+
+void FirebirdConnection::createDatabase(const ConnectionParams& params, bool forcedWrites) {
+  attachOnce(params, true, forcedWrites);
+}
+
 void FirebirdConnection::setForcedWrites(const ConnectionParams& params, bool on) {
-  const std::string target = attachTarget(params);
-  Status st;
-  fb::IXpbBuilder* dpb = nullptr;
-  try {
-    dpb = makeDpb(&st, params, false, on ? 1 : 0);
-    Utf8FileNames names;
-    fb::IProvider* prov = master()->getDispatcher();
-    Released<fb::IProvider> holder{prov};
-    fb::IAttachment* att = prov->attachDatabase(&st, target.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-    dpb->dispose();
-    dpb = nullptr;
-    att->detach(&st);
-  } catch (const fb::FbException& e) {
-    if (dpb) dpb->dispose();
-    raise(e, target);
-  }
+  attachOnce(params, false, on);
 }
 
 const ConnectionParams& FirebirdConnection::params() const { return s_->params; }
