@@ -100,6 +100,47 @@ void ClientDataSet::loadFromPacket(DataPacket p) {
   attach(std::move(store));
 }
 
+namespace {
+
+std::string describeField(const FieldDef& f) {
+  return "'" + f.name + "' (" + std::string(fieldTypeName(f.type)) + (f.size ? ", size " + std::to_string(f.size) : "") + ")";
+}
+
+}  // namespace
+
+void ClientDataSet::appendPacket(const DataPacket& p) {
+  requireBrowsable();
+  const FieldDefs& own = store_->fields;
+  if (p.fields.size() != own.size())
+    throw DatabaseError("The data packet has " + std::to_string(p.fields.size()) + " fields, the dataset " +
+                        std::to_string(own.size()));
+  for (size_t i = 0; i < own.size(); ++i) {
+    const FieldDef& a = own[i];
+    const FieldDef& b = p.fields[i];
+    if (!text::sameText(a.name, b.name) || a.type != b.type || a.size != b.size)
+      throw DatabaseError("Field " + std::to_string(i + 1) + " of the data packet is " + describeField(b) +
+                          ", the dataset's is " + describeField(a));
+  }
+  std::vector<Row> rows;
+  rows.reserve(p.rows.size());
+  for (const Row& src : p.rows) {
+    if (src.size() != own.size()) throw DatabaseError("A row of the data packet has the wrong number of values");
+    Row row = src;
+    for (size_t i = 0; i < own.size(); ++i)
+      if (!isNormalized(own[i], row[i])) row[i] = normalizeValue(own[i], row[i]);
+    rows.push_back(std::move(row));
+  }
+  if (rows.empty()) return;
+  store_->records.reserve(store_->records.size() + rows.size());
+  for (Row& row : rows) store_->add(std::move(row), store_->records.size());
+  ++store_->version;
+}
+
+void ClientDataSet::appendData(const Variant& packet) {
+  if (packet.isEmptyOrNull()) return;
+  appendPacket(DataPacket::fromVariant(packet));
+}
+
 DataPacket ClientDataSet::toPacket() const {
   requireData();
   DataPacket p;

@@ -68,6 +68,12 @@ class ClientDataSet {
   // ---- data in and out ----
   void setData(const com::Variant& packet);  // Empty or Null closes and empties the dataset
   void loadFromPacket(DataPacket packet);  // opens; a packet's pending changes become the change log
+  // Adds a packet's rows at the end of an open dataset's records, as unchanged rows outside the
+  // change log (a packet's own pending changes are not taken; its rows are its current values).
+  // The packet must have the dataset's fields: the same names, types and sizes in the same order.
+  // Raises DatabaseError (closed dataset, other fields, a bad row) and then changes nothing.
+  void appendPacket(const DataPacket& packet);
+  void appendData(const com::Variant& packet);  // Empty or Null adds nothing
   // Current rows in physical order, with the change log; also of a closed dataset that keeps its
   // records. Raises when there is no data.
   DataPacket toPacket() const;
