@@ -108,8 +108,8 @@ std::string describeField(const FieldDef& f) {
 
 }  // namespace
 
-void ClientDataSet::appendPacket(const DataPacket& p) {
-  requireBrowsable();
+void ClientDataSet::checkAppendable(const DataPacket& p) const {
+  requireActive();
   const FieldDefs& own = store_->fields;
   if (p.fields.size() != own.size())
     throw DatabaseError("The data packet has " + std::to_string(p.fields.size()) + " fields, the dataset " +
@@ -121,10 +121,17 @@ void ClientDataSet::appendPacket(const DataPacket& p) {
       throw DatabaseError("Field " + std::to_string(i + 1) + " of the data packet is " + describeField(b) +
                           ", the dataset's is " + describeField(a));
   }
+  for (const Row& src : p.rows)
+    if (src.size() != own.size()) throw DatabaseError("A row of the data packet has the wrong number of values");
+}
+
+void ClientDataSet::appendPacket(const DataPacket& p) {
+  requireBrowsable();
+  checkAppendable(p);
+  const FieldDefs& own = store_->fields;
   std::vector<Row> rows;
   rows.reserve(p.rows.size());
   for (const Row& src : p.rows) {
-    if (src.size() != own.size()) throw DatabaseError("A row of the data packet has the wrong number of values");
     Row row = src;
     for (size_t i = 0; i < own.size(); ++i)
       if (!isNormalized(own[i], row[i])) row[i] = normalizeValue(own[i], row[i]);

@@ -73,6 +73,8 @@ class ClientDataSet {
   // The packet must have the dataset's fields: the same names, types and sizes in the same order.
   // Raises DatabaseError (closed dataset, other fields, a bad row) and then changes nothing.
   void appendPacket(const DataPacket& packet);
+  // The check appendPacket makes first: raises DatabaseError when the packet cannot be appended.
+  void checkAppendable(const DataPacket& packet) const;
   void appendData(const com::Variant& packet);  // Empty or Null adds nothing
   // Current rows in physical order, with the change log; also of a closed dataset that keeps its
   // records. Raises when there is no data.
