@@ -1,5 +1,6 @@
 // fiscana-demo: a demo folder that the programs run on with no server and no manual step:
-//   DIR/DBlib/DEMO.FDB     an embedded Firebird account set with the user ADMIN
+//   DIR/DBlib/DEMO.FDB     an embedded Firebird account set with the user ADMIN and the demo
+//                          content (schema/demo: sample forms, documents, groups, value lists)
 //   DIR/AccountManage.dat  the catalogue, registering that account set as "FireBird"
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "AccountSetSchema.h"
+#include "DemoSeed.h"
 #include "Gbk.h"
 #include "CatalogueLayout.h"
 #include "crypto/AlgorithmRegistry.h"
@@ -129,6 +131,7 @@ int run(const std::vector<std::string>& args) {
   const fs::path partial = dir / (std::string(kCatalogueFile) + ".part" + std::to_string(getpid()));
   schema::createAccountSet((dir / kDriverFolder).string(), kSetName, password);
   try {
+    schema::seedDemoAccountSet(setFile);
     writeCatalogue(partial.string());
     fs::rename(partial, catalogue);  // the catalogue appears whole or not at all
   } catch (...) {

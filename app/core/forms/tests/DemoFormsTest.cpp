@@ -10,6 +10,7 @@
 #include "DmMain.h"
 #include "FakeData.h"
 #include "PreDefine.h"
+#include "SilentAbort.h"
 #include "UserInfo.h"
 
 namespace fis::app {
@@ -85,10 +86,15 @@ TEST_F(DemoFormsTest, EveryFormLoadsBuildsAndOpensItsRowSources) {
     for (auto* list : {&fs.TopTables, &fs.BottomTables, &fs.LeftTables})
       for (const TFormTable& t : *list) {
         if (t.FTabName.rfind("EXEC ", 0) == 0) continue;  // a procedure takes its parameters first
-        EXPECT_GE(count("select * from " + t.FTabName + " where 1=2"), 0) << id << ": " << t.FTabName;
-        // Every column of the descriptors is a column of the row source.
+        // The row source opens, and every column of the descriptors is one of its columns.
         dataset::ClientDataSet ds;
-        ds.setData(GetDataBySQL("select * from " + t.FTabName + " where 1=2", -1));
+        try {
+          ds.setData(GetDataBySQL("select * from " + t.FTabName + " where 1=2", -1));
+        } catch (const SilentAbort&) {
+          ADD_FAILURE() << id << ": " << t.FTabName << ": " << ::testing::PrintToString(messages->texts());
+          messages->shown.clear();
+          continue;
+        }
         for (const TFormField& f : t.Fields)
           if (f.FDataType != -1) EXPECT_NE(ds.findField(f.FFieldID), nullptr) << id << ": " << f.FFieldID;
       }

@@ -1,0 +1,23 @@
+#include "DemoSeed.h"
+
+#include "SqlScript.h"
+
+namespace fis::schema {
+
+namespace detail {
+extern const SchemaScript k_demo[];
+extern const size_t k_demo_count;
+}  // namespace detail
+
+std::vector<SchemaScript> demoScripts() { return {detail::k_demo, detail::k_demo + detail::k_demo_count}; }
+
+void seedDemoAccountSet(const std::string& file) {
+  dbx::ConnectionParams p;
+  p.kind = dbx::kind::Firebird;
+  p.database = file;
+  auto conn = dbx::openConnection(p);
+  for (const SchemaScript& s : demoScripts()) runScript(*conn, s.name, s.text, {});
+  conn->close();
+}
+
+}  // namespace fis::schema
