@@ -134,6 +134,22 @@ TEST_F(DemoFormsTest, ValueListsAndSampleData) {
   EXPECT_EQ(count("select * from zq_DemoTaxByPeriod('001', '增值税')"), 12);
   EXPECT_EQ(count("select * from zq_DemoTaxByPeriod('002', '企业所得税')"), 4);
   EXPECT_EQ(count("select * from S_CORPGROUP"), 8);
+  // The companies of the company list: the pseudo companies left out, the own company named.
+  dataset::ClientDataSet companies;
+  companies.setData(GetDataBySQL(
+      "select * from (select * from zq_Company where Fnumber not in ('000','xCompany')) c order by Fnumber", -1));
+  ASSERT_EQ(companies.recordCount(), 2);
+  const struct {
+    const char *number, *name, *province, *size;
+  } rows[] = {{"001", "演示公司甲", "北京市", "大型企业"}, {"002", "演示公司乙", "广东省", "中型企业"}};
+  companies.first();
+  for (const auto& r : rows) {
+    EXPECT_EQ(companies.fieldByName("Fnumber").asString(), r.number);
+    EXPECT_EQ(companies.fieldByName("FName").asString(), r.name);
+    EXPECT_EQ(companies.fieldByName("Fsheng").asString(), r.province);
+    EXPECT_EQ(companies.fieldByName("FType").asString(), r.size);
+    companies.next();
+  }
   EXPECT_EQ(count("select * from S_QueryList where FormID = 23 and FName = 'RECENT'"), 1);
 }
 
