@@ -16,6 +16,7 @@
 
 #include "ClientSettings.h"
 #include "DataClient.h"
+#include "ImageLists.h"
 #include "LoginDialogs.h"
 #include "MessageService.h"
 #include "ModalValue.h"
@@ -118,6 +119,7 @@ TFrmLogin::TFrmLogin(const std::string& configFolder, QWidget* parent)
   imgLang_ = new QLabel("文/A", body);
   imgLang_->setObjectName("ImgLang");
   imgLang_->setCursor(Qt::PointingHandCursor);
+  if (QPixmap lang; GetToolbarBitmap(toolbar::kLanguage, lang), !lang.isNull()) imgLang_->setPixmap(lang);
   auto* links = new QHBoxLayout();
   links->addWidget(lblModPass_);
   links->addSpacing(16);

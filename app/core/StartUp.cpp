@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "DataClient.h"
+#include "DmMain.h"
 #include "FStart.h"
 #include "FiscanaApplication.h"
 #include "FrmLogin.h"
@@ -95,6 +96,12 @@ int runProgram(int argc, char** argv) {
   if (!automated) com::installMessageService(std::make_shared<QtMessageService>());
 
   InitFormSerial();
+  // The form-metadata cache lives until the program ends.
+  TDmMain dmMain(&app);
+  DmMain = &dmMain;
+  struct ClearCache {
+    ~ClearCache() { DmMain = nullptr; }
+  } clearCache;
   UserInfo.reset();
   Session& s = session();
   s.ConfigFolder = opt.configFolder.empty() ? com::programFolder()
