@@ -86,6 +86,16 @@ bool TPreDefine::NumberValue(int kind, int tableType, bool useReserved, Variant&
   return true;
 }
 
+void PreviewDocNumbers(TPreDefine& numbering, TFormTable& table) {
+  if (!table.HasDocNumber || !table.DataSet) return;
+  numbering.PreviewNext();
+  for (const TFormField& f : table.Fields) {
+    if (!IsDocNumberKind(f.FPreDefType) || f.FInputed != 1) continue;
+    Variant v;
+    if (numbering.NumberValue(f.FPreDefType, table.FType, false, v)) table.DataSet->fieldByName(f.FFieldID).setValue(v);
+  }
+}
+
 int AssignDocNumbers(TPreDefine& numbering, TFormTable& table) {
   if (!numbering.HasNumbering || !table.HasDocNumber || !table.DataSet || !table.DataSet->active()) return 0;
   dataset::ClientDataSet& ds = *table.DataSet;

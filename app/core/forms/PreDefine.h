@@ -40,6 +40,11 @@ class TPreDefine {
   bool HasNumbering = false;  // the form has columns that take document numbers
 };
 
+// After a new row of a numbered table got its initial values: the preview counter rises by
+// one and each required column of kind 100 or 101 shows the previewed number (the dataset is
+// in insert state). Cancelling the row is PreviewBack.
+void PreviewDocNumbers(TPreDefine& numbering, TFormTable& table);
+
 // Before a changed table's delta is taken: reserves one number per inserted row of the table
 // (one GetDocCode call) and writes the numbers into its numbering columns, the last new row
 // getting the reserved counter value and each earlier one a step less. Tables without

@@ -184,6 +184,29 @@ TEST_F(SaveNumbersTest, NewRowsGetTheReservedNumbersEndingWithTheCounter) {
   EXPECT_EQ(delta.records[0].newValues[0], Variant("PO00018"));
 }
 
+TEST_F(SaveNumbersTest, ANewRowShowsThePreviewInItsRequiredNumberColumns) {
+  table.Fields[0].FInputed = 1;  // FBillNo required, FSeq not
+  numbering.Rows = counterRow("PO", 12, 1, 0, 5, 0, 100);
+  auto& ds = *table.DataSet;
+  ds.append();
+  PreviewDocNumbers(numbering, table);
+  EXPECT_EQ(ds.fieldByName("FBillNo").asString(), "PO00013");
+  EXPECT_TRUE(ds.fieldByName("FSeq").isNull()) << "not a required column";
+  ds.cancel();
+  numbering.PreviewBack();
+  ds.append();
+  PreviewDocNumbers(numbering, table);
+  EXPECT_EQ(ds.fieldByName("FBillNo").asString(), "PO00013") << "the cancelled row gave its number back";
+  ds.post();
+  ds.append();
+  PreviewDocNumbers(numbering, table);
+  EXPECT_EQ(ds.fieldByName("FBillNo").asString(), "PO00014");
+  // A table without numbering columns keeps the counter.
+  table.HasDocNumber = false;
+  PreviewDocNumbers(numbering, table);
+  EXPECT_EQ(numbering.PreviewCounter, 2);
+}
+
 TEST_F(SaveNumbersTest, NothingIsReservedWithoutNewRowsOrNumberingColumns) {
   const struct {
     const char* what;
