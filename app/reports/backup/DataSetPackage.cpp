@@ -31,8 +31,6 @@ int32_t getI32(std::string_view s) {
   throw PackageError("解压缩错误 (" + what + ")");
 }
 
-std::string cdsSection(int k) { return "cds" + std::to_string(k); }
-
 // A header value that must be a whole number from 0 to `max`.
 int64_t boundedCount(const text::IniFile& ini, std::string_view section, std::string_view key, int64_t max) {
   auto v = ini.value(section, key);
@@ -52,6 +50,8 @@ int64_t boundedCount(const text::IniFile& ini, std::string_view section, std::st
 }
 
 }  // namespace
+
+std::string cdsSection(int k) { return "cds" + std::to_string(k); }
 
 std::string packStream(std::string_view image) {
   if (image.size() > kMaxPackageImage) throw PackageError(kPackageFormatError);
@@ -113,12 +113,12 @@ std::string unpackStream(std::string_view stored) {
   return out;
 }
 
-void PackageContent::addFile(std::string_view table, std::string bytes) {
+void PackageContent::addFile(std::string bytes, std::string_view table) {
   files.push_back(std::move(bytes));
   const int k = fileCount();
-  header.writeString(cdsSection(k), kKeyFileTable, table);
+  if (!table.empty()) header.writeString(cdsSection(k), kKeyFileTable, table);
   header.writeString(cdsSection(k), kKeyFileBytes, std::to_string(files.back().size()));
-  header.writeInteger(kInfoSection, kKeyFileCount, k);
+  header.writeInteger(count.section, count.key, k);
 }
 
 std::string PackageContent::fileTable(int k) const { return header.readString(cdsSection(k), kKeyFileTable); }
@@ -136,12 +136,13 @@ std::string buildWorkImage(const PackageContent& content) {
   return image;
 }
 
-PackageContent readWorkImage(std::string_view image) {
+PackageContent readWorkImage(std::string_view image, PackageCount countKey) {
   if (image.size() < 4) formatError();
   const int32_t l = getI32(image);
   if (l < 1 || static_cast<size_t>(l) > image.size() - 4) formatError();
 
   PackageContent content;
+  content.count = countKey;
   try {
     content.header.parse(text::gbkToUtf8(image.substr(4, static_cast<size_t>(l))));
   } catch (const text::TextError&) {
@@ -151,7 +152,9 @@ PackageContent readWorkImage(std::string_view image) {
 
   const size_t rest = image.size() - 4 - static_cast<size_t>(l);
   // Every file needs at least one byte of packet, so more files than bytes cannot add up.
-  const int64_t count = boundedCount(content.header, kInfoSection, kKeyFileCount, static_cast<int64_t>(rest));
+  const int64_t count = countKey.missingIsZero && !content.header.valueExists(countKey.section, countKey.key)
+                            ? 0
+                            : boundedCount(content.header, countKey.section, countKey.key, static_cast<int64_t>(rest));
   std::vector<size_t> sizes;
   size_t sum = 0;
   for (int64_t k = 1; k <= count; ++k) {
@@ -180,6 +183,8 @@ PackageContent readWorkImage(std::string_view image) {
 
 std::string writePackage(const PackageContent& content) { return packStream(buildWorkImage(content)); }
 
-PackageContent readPackage(std::string_view stored) { return readWorkImage(unpackStream(stored)); }
+PackageContent readPackage(std::string_view stored, PackageCount count) {
+  return readWorkImage(unpackStream(stored), count);
+}
 
 }  // namespace fis::reports

@@ -48,14 +48,27 @@ std::string packStream(std::string_view image);
 // "文件格式错误" for a size outside 0..kMaxPackageImage or a file shorter than its size field.
 std::string unpackStream(std::string_view stored);
 
+// Where a header keeps its number of dataset files.
+struct PackageCount {
+  const char* section;
+  const char* key;
+  bool missingIsZero;  // a header without the key holds no files (else it is malformed)
+};
+// Report data backups: [基础信息] cds数量.
+inline constexpr PackageCount kDataFileCount{kInfoSection, kKeyFileCount, false};
+// Template packages: [数据集属性] 数据集数量.
+inline constexpr PackageCount kTempIoCount{"数据集属性", "数据集数量", true};
+
 // A package's content in memory: the header (UTF-8 in memory, GBK on disk) and the dataset
 // files, each the bytes of a saved client dataset.
 struct PackageContent {
   text::IniFile header;
   std::vector<std::string> files;
+  PackageCount count = kDataFileCount;
 
-  // Appends a dataset file for `table` as [cds<k>] and sets cds数量.
-  void addFile(std::string_view table, std::string bytes);
+  // Appends a dataset file as [cds<k>] 字节数 (and 表名称 when `table` is given) and sets the
+  // header's file count.
+  void addFile(std::string bytes, std::string_view table = {});
   int fileCount() const { return static_cast<int>(files.size()); }
   // [cds<k>] 表名称, k from 1.
   std::string fileTable(int k) const;
@@ -64,10 +77,13 @@ struct PackageContent {
 // [i32 L][GBK header][files].
 std::string buildWorkImage(const PackageContent& content);
 // Splits and checks a work image; raises PackageError("文件格式错误") on anything malformed.
-PackageContent readWorkImage(std::string_view image);
+PackageContent readWorkImage(std::string_view image, PackageCount count = kDataFileCount);
 
 // The stored package of `content`, and back.
 std::string writePackage(const PackageContent& content);
-PackageContent readPackage(std::string_view stored);
+PackageContent readPackage(std::string_view stored, PackageCount count = kDataFileCount);
+
+// "cds<k>", the header section of dataset file k.
+std::string cdsSection(int k);
 
 }  // namespace fis::reports

@@ -29,9 +29,9 @@ PackageContent sample() {
   c.header.writeString(kInfoSection, kKeyTemplateKind, "数据模板");
   c.header.writeString(kInfoSection, kKeyDataKind, "报表数据");
   c.header.writeString(kInfoSection, "单位名称", "演示公司甲");
-  c.addFile("ZQ_COMPANY", packetBytes(2));
-  c.addFile("ZQ_FINANCEDATA", packetBytes(3));
-  c.addFile("ZQ_FINANCEDATAENTRY", packetBytes(0));
+  c.addFile(packetBytes(2), "ZQ_COMPANY");
+  c.addFile(packetBytes(3), "ZQ_FINANCEDATA");
+  c.addFile(packetBytes(0), "ZQ_FINANCEDATAENTRY");
   return c;
 }
 
