@@ -74,7 +74,7 @@ std::vector<int64_t> chunkLowerBounds(int64_t minId, int64_t maxId) {
   // floor((min - 1) / 200) * 200: 1..200 start at 0, 0 and -3 at -200.
   const int64_t m = minId - 1;
   int64_t lower = (m >= 0 ? m / kChunk : -((-m + kChunk - 1) / kChunk)) * kChunk;
-  for (; lower <= maxId - 1 || lower < maxId; lower += kChunk) out.push_back(lower);
+  for (; lower <= maxId; lower += kChunk) out.push_back(lower);
   return out;
 }
 
