@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "FirebirdConnection.h"
+#include "Gbk.h"
 #include "SqlScript.h"
 #include "StoredUserPass.h"
 
@@ -19,6 +20,9 @@ extern const size_t k_sqlserver_count;
 
 namespace {
 constexpr const char* kAdminPasswordKey = "ADMIN_PASSWORD";
+constexpr const char* kFieldTypeKey = "FIELD_TYPE_DAT";
+// The column attributes the report designer offers, one per line (a GBK file).
+constexpr const char* kFieldTypes[] = {"报表项目", "项目数据", "行次", "其它"};
 constexpr size_t kMaxNameBytes = 64;
 }  // namespace
 
@@ -33,8 +37,16 @@ std::vector<SchemaScript> schemaScripts(dbx::SqlDialect dialect) {
   }
 }
 
+std::string fieldTypeFile() {
+  std::string utf8;
+  for (const char* t : kFieldTypes) utf8 += std::string(t) + "\r\n";
+  return text::utf8ToGbk(utf8);
+}
+
 std::map<std::string, dbx::Variant> seedValues(std::string_view adminPassword, int32_t today) {
-  return {{kAdminPasswordKey, dbx::Variant(StoredUserPass::make(adminPassword, today))}};
+  const std::string file = fieldTypeFile();
+  return {{kAdminPasswordKey, dbx::Variant(StoredUserPass::make(adminPassword, today))},
+          {kFieldTypeKey, dbx::Variant(com::Bytes(file.begin(), file.end()))}};
 }
 
 void applySchema(dbx::Connection& conn, const std::map<std::string, dbx::Variant>& values) {

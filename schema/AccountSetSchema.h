@@ -19,7 +19,12 @@ struct SchemaScript {
 // The scripts of a dialect in the order they run; raises for a dialect without a schema.
 std::vector<SchemaScript> schemaScripts(dbx::SqlDialect dialect);
 
-// The placeholder values of the seed rows: ADMIN_PASSWORD, the stored form of the password.
+// The placeholder values of the seed rows: ADMIN_PASSWORD, the stored form of the password;
+// FIELD_TYPE_DAT, the bytes of fieldTypeFile().
+// FieldType.dat as the account set keeps it: the report designer's column attributes, one a
+// line (CR LF), in GBK.
+std::string fieldTypeFile();
+
 std::map<std::string, dbx::Variant> seedValues(std::string_view adminPassword, int32_t today);
 
 // Runs the scripts of the connection's dialect on an empty database.

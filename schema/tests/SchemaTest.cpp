@@ -12,6 +12,7 @@
 #include "FirebirdEnv.h"
 #include "SqlScript.h"
 #include "StoredUserPass.h"
+#include "Gbk.h"
 #include "Strings.h"
 
 namespace fis::schema {
@@ -43,7 +44,13 @@ std::string readFile(const std::string& path) {
 const std::set<std::string> kTables = {
     "S_USERINFO",  "S_CORPGROUP",   "S_ROLE",       "S_USERROLE",  "S_USERFUNCPRM", "S_ROLEFUNCPRM",
     "S_FORMSET",   "S_FORMTABLES",  "S_FORMFIELDS", "S_FORMLINK",  "S_FORMSCRIPTS", "S_BASALITEMENTRY",
-    "S_QUERYLIST", "S_QUERYPLUS",   "S_UNCENTER",   "VX_SCRIPTER", "VX_TESTSCRIPT"};
+    "S_QUERYLIST", "S_QUERYPLUS",   "S_UNCENTER",   "VX_SCRIPTER", "VX_TESTSCRIPT",
+    // financial reports
+    "ZQ_FINANCEDATA", "ZQ_FINANCEDATAENTRY", "ZQ_MAXINTERID", "ZQ_LIBSTANDARD", "ZQ_LIBSTANDARDENTRY",
+    "ZQ_TABLEMANAGE", "ZQ_COLPROPERTY", "ZQ_COLCODE", "ZQ_KEYITEMTABLE", "ZQ_DATAAREA", "ZQ_TITLEAREA",
+    "ZQ_TABLEFORMULARTEMP", "ZQ_TABLEDISPTEMP", "ZQ_TABLEVERIFY", "ZQ_ITEMDICTION", "ZQ_FILELIST", "ZQ_COMPANY",
+    "ZQ_VENDOR", "ZQ_DBLIST", "ZQ_GETACCTDATATYPE", "ZQ_GETDATASQL", "ZQ_OUTERACCTOUNTDICTIONARY", "VX_REGIONALISM",
+    "ZQ_DATAFILENOTE"};
 const std::set<std::string> kViews = {"V_S_USERFUNCPRMDEF", "V_S_USERFORMLIST"};
 
 class AccountSet : public ::testing::Test {
@@ -138,6 +145,146 @@ TEST_F(AccountSet, ScriptsAndChineseTextsStoreAsWritten) {
   ASSERT_EQ(rs.rows.size(), 1u);
   EXPECT_EQ(rs.rows[0][2].toString(), script);
   EXPECT_EQ(static_cast<int>(rs.columns[2].type), static_cast<int>(dataset::FieldType::Memo));
+}
+
+// Statements fill these tables by position: the column order is part of the interface.
+TEST_F(AccountSet, ReportTablesKeepTheirColumnOrder) {
+  struct Case {
+    const char* table;
+    std::vector<std::string> columns;
+  };
+  const Case cases[] = {
+      {"ZQ_FINANCEDATA", {"FYEAR", "FPERIOD", "FNUMBER", "FCOMPNUMBER", "FINTERID"}},
+      {"ZQ_FINANCEDATAENTRY", {"FINTERID", "FENTRYID", "FPOSITION", "FROW", "FVALUE"}},
+      {"ZQ_LIBSTANDARD", {"FVOCATIONTYPE", "FTEMPNUMBER", "FNUMBER", "FTYPE", "FINTERID", "FAREA"}},
+      {"ZQ_LIBSTANDARDENTRY", {"FINTERID", "FENTRYID", "FPOSITION", "FROW", "FVALUE"}},
+      {"ZQ_TABLEMANAGE", {"FID", "FNUMBER", "FNAME", "FGROUPCOUNT", "FSYSTEM", "FTYPENAME"}},
+      {"ZQ_COLPROPERTY", {"FNUMBER", "FCOLINDEX", "FCOLNUMBER", "FCOLNAME", "FTYPE", "FTITLEPOSITION", "FGROUP", "FISKEY"}},
+      {"ZQ_COLCODE", {"FNUMBER", "FGROUP", "FXH", "FCOLNUMBER", "FPOSITION"}},
+      {"ZQ_KEYITEMTABLE", {"FID", "FNUMBER", "FGROUP", "FCOMPNUMBER", "FNAME", "FPOSITION", "FROW"}},
+      {"ZQ_DATAAREA", {"FNUMBER", "FXH", "FGROUP", "FSTARTPOSITION", "FENDPOSITION"}},
+      {"ZQ_TITLEAREA", {"FNUMBER", "FXH", "FSTARTPOSITION", "FENDPOSITION"}},
+      {"ZQ_TABLEFORMULARTEMP", {"FCOMPNUMBER", "FNUMBER", "FXH", "FGROUP", "FCOLNUMBER", "FCOLNAME", "FPOSITION", "FFORMULAR"}},
+      {"ZQ_TABLEDISPTEMP", {"FNUMBER", "FTYPEID", "FNAME", "FSFILE"}},
+      {"ZQ_TABLEVERIFY", {"FNUMBER", "FTYPE", "FXH", "FNAME", "FEXPRESSION"}},
+      {"ZQ_COMPANY", {"FNUMBER", "FNAME", "FTAXNUMBER", "FSHENG", "FCITY", "FTYPE", "FLOGO"}},
+      {"ZQ_DBLIST", {"FID", "FNUMBER", "FENTITY", "FCNSTR", "FNAME", "FUSED", "FVENDOR", "FVERSION", "FTYPE",
+                     "FSYSTEMTYPE", "FDB", "FKMTYPE", "FCYNAME", "FCYBWB", "FY", "FM", "FDCDC", "FACCOUNT", "FXM",
+                     "FCOMPTEXT", "FCOMPNUMBER"}},
+      {"ZQ_DATAFILENOTE", {"FID", "FDATE", "FOPERATION", "FFILENAME"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> cols;
+    for (const auto& r : conn_->query("select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = ? "
+                                      "order by rdb$field_position", {dbx::Variant(c.table)}).rows)
+      cols.push_back(r[0].toString());
+    EXPECT_EQ(cols, c.columns) << c.table;
+  }
+}
+
+TEST_F(AccountSet, ReportKeysRefuseASecondRow) {
+  struct Case {
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {"insert into zq_FinanceData values (2006, 12, 'BALANCE', '001', 10)",
+       "insert into zq_FinanceData values (2006, 11, 'BALANCE', '001', 10)"},  // the id
+      {"insert into zq_FinanceData values (2006, 10, 'BALANCE', '001', 11)",
+       "insert into zq_FinanceData values (2006, 10, 'balance', '001', 12)"},  // the key, in any case
+      {"insert into zq_LibStandard values ('0101', 'T1', 'BALANCE', '大型', 20, '全国')",
+       "insert into zq_LibStandard values ('0101', 'T2', 'BALANCE', '大型', 20, '全国')"},
+      {"insert into zq_LibStandard values ('0101', 'T1', 'BALANCE', '大型', 21, '北京')",
+       "insert into zq_LibStandard values ('0101', 'T1', 'BALANCE', '大型', 22, '北京')"},
+      {"insert into zq_FinanceDataEntry values (10, 1, 'C5', 5, '1')",
+       "insert into zq_FinanceDataEntry values (10, 1, 'C6', 6, '2')"},
+      {"insert into zq_LibStandardentry values (20, 1, 'C5', 5, '1')",
+       "insert into zq_LibStandardentry values (20, 1, 'C6', 6, '2')"},
+      {"insert into zq_Company (Fnumber, FName) values ('003', 'a')",
+       "insert into zq_Company (Fnumber, FName) values ('XCOMPANY', 'b')"},  // the seeded xCompany
+      {"insert into zq_DBList (fid, Fnumber) values (1, 'L1')", "insert into zq_DBList (fid, Fnumber) values (1, 'L2')"},
+      {"insert into zq_DBList (fid, Fnumber) values (2, 'L3')", "insert into zq_DBList (fid, Fnumber) values (3, 'L3')"},
+      {"insert into zq_TableManage values (9, 'NEW', 'n', 1, 0, '')",
+       "insert into zq_TableManage values (10, 'profit', 'p', 1, 0, '')"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NO_THROW(conn_->execute(c.first)) << c.first;
+    EXPECT_THROW(conn_->execute(c.second), dbx::DbError) << c.second;
+  }
+}
+
+TEST_F(AccountSet, ReportTextsCompareWithoutCase) {
+  struct Case {
+    const char* sql;
+    int64_t count;
+  };
+  const Case cases[] = {
+      {"select count(*) from zq_Company where Fnumber<>'000' and Fnumber<>'xcompany'", 1},
+      {"select count(*) from zq_TableManage where Fnumber='BALANCE'", 1},
+      {"select count(*) from zq_KeyItemTable where fnumber='Balance' and fname='货币资金'", 1},
+      {"select count(*) from zq_DataArea where Fnumber='profit'", 2},
+      {"select count(*) from zq_ColCode where fnumber='PROFIT' and FcolNumber='lj'", 1},
+      {"select count(*) from zq_itemDiction where Fnote='利润表'", 9},
+  };
+  for (const Case& c : cases) EXPECT_EQ(conn_->scalar(c.sql).toInt64(), c.count) << c.sql;
+}
+
+TEST_F(AccountSet, SeedsTheReportCounterCompaniesAndTemplates) {
+  EXPECT_EQ(conn_->scalar("select fmaxinterid from zq_MaxInterid").toInt32(), 1);
+  EXPECT_EQ(conn_->scalar("select count(*) from zq_MaxInterid").toInt32(), 1);
+  const dbx::Variant file = conn_->scalar("select Fimage from zq_FileList where Ftype=5 and fnumber='001'");
+  ASSERT_EQ(file.kind(), com::VarKind::Bytes);
+  const std::string bytes(file.asBytes().begin(), file.asBytes().end());
+  EXPECT_EQ(bytes, fieldTypeFile());
+  EXPECT_EQ(text::gbkToUtf8(bytes), "报表项目\r\n项目数据\r\n行次\r\n其它\r\n");
+
+  std::vector<std::string> companies;
+  for (const auto& r : conn_->query("select Fnumber || ' ' || FName from zq_Company order by Fnumber").rows)
+    companies.push_back(r[0].toString());
+  EXPECT_EQ(companies, (std::vector<std::string>{"000 合并报表", "001 本公司", "xCompany xCompany"}));
+
+  // Each template: name, data columns (code, name, letter), data areas, title area, key items.
+  struct Case {
+    const char* report;
+    const char* name;
+    std::string columns;
+    std::string areas;
+    std::string codes;
+    std::vector<std::string> items;
+  };
+  const Case cases[] = {
+      {"BALANCE", "资产负债表", "XM 项目 报表项目 A4 1;HC 行次 行次 B4 0;QM 期末数 项目数据 C4 0;QC 年初数 项目数据 D4 0;",
+       "1 C5 C20;2 D5 D20;", "CQM;DQC;", {"货币资金", "应收账款", "存货", "资产总计", "负债合计", "所有者权益合计"}},
+      {"PROFIT", "利润表", "XM 项目 报表项目 A4 1;HC 行次 行次 B4 0;BQ 本期数 项目数据 C4 0;LJ 本年累计数 项目数据 D4 0;",
+       "1 C5 C13;2 D5 D13;", "CBQ;DLJ;", {"主营业务收入", "主营业务成本", "利润总额", "净利润"}},
+  };
+  auto joined = [&](const std::string& sql) {
+    std::string out;
+    for (const auto& r : conn_->query(sql).rows) out += r[0].toString() + ";";
+    return out;
+  };
+  for (const Case& c : cases) {
+    const std::string q = std::string("'") + c.report + "'";
+    EXPECT_EQ(joined("select Fname || ' ' || FgroupCount || ' ' || FtypeName from zq_TableManage where Fnumber=" + q),
+              std::string(c.name) + " 1 数据报表;");
+    EXPECT_EQ(joined("select FcolNumber || ' ' || FcolName || ' ' || FType || ' ' || FtitlePosition || ' ' || FisKey "
+                     "from zq_ColProperty where fnumber=" + q + " order by FcolIndex"),
+              c.columns);
+    EXPECT_EQ(joined("select Fxh || ' ' || fstartPosition || ' ' || fendPosition from zq_DataArea where Fnumber=" + q +
+                     " order by Fxh"),
+              c.areas);
+    EXPECT_EQ(joined("select FstartPosition || ' ' || FendPosition from zq_TitleArea where Fnumber=" + q), "A1 D3;");
+    EXPECT_EQ(joined("select Fposition || FcolNumber from zq_ColCode where Fnumber=" + q + " order by Fxh"),
+              c.codes);
+    for (const std::string& item : c.items) {
+      const auto rs = conn_->query("select fposition, frow from zq_KeyItemTable where fnumber=" + q + " and fname=?",
+                                   {dbx::Variant(item)});
+      ASSERT_EQ(rs.rows.size(), 1u) << item;
+      EXPECT_EQ(rs.rows[0][0].toString(), "A" + std::to_string(rs.rows[0][1].toInt32())) << item;
+      EXPECT_EQ(conn_->scalar("select count(*) from zq_itemDiction where Fname=? and Fnote=?",
+                              {dbx::Variant(item), dbx::Variant(c.name)}).toInt32(), 1) << item;
+    }
+  }
 }
 
 TEST(AccountSetCreate, RefusesBadInputAndLeavesNothing) {
