@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "ClientDataSet.h"
 #include "DataClient.h"
@@ -44,6 +45,7 @@ class DataFileTest : public app::testing::SessionTest {
     for (const char* t : {"ZQ_FINANCEDATAENTRY", "ZQ_FINANCEDATA", "ZQ_DATAFILENOTE"}) SQLCmd(std::string("DELETE FROM ") + t);
   }
   void TearDown() override {
+    if (HasFailure()) std::cerr << "boxes: " << ::testing::PrintToString(messages->texts()) << "\n";
     app::CloseSession();
     unsetenv("FISCANA_REGISTRY");
     SessionTest::TearDown();
@@ -70,7 +72,7 @@ class DataFileTest : public app::testing::SessionTest {
     return s;
   }
   static void addReport(int id, int cells) {
-    SQLCmd("insert into ZQ_FINANCEDATA values (2006, 12, 'BALANCE', '001', " + std::to_string(id) + ")");
+    SQLCmd("insert into ZQ_FINANCEDATA values (" + std::to_string(3000 + id) + ", 12, 'BALANCE', '001', " + std::to_string(id) + ")");
     for (int c = 1; c <= cells; ++c)
       SQLCmd("insert into ZQ_FINANCEDATAENTRY values (" + std::to_string(id) + ", " + std::to_string(c) + ", 'C" +
              std::to_string(c + 4) + "', " + std::to_string(c + 4) + ", '" + std::to_string(c * 100) + "')");
