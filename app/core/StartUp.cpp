@@ -1,5 +1,6 @@
 #include "StartUp.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include "FiscanaApplication.h"
 #include "FrmLogin.h"
 #include "MessageService.h"
+#include "OpenSwitch.h"
 #include "StoredUserPass.h"
 #include "TitleFile.h"
 #include "UserInfo.h"
@@ -33,11 +35,15 @@ void InitFormSerial() {
 }
 
 std::string startUsage() {
-  return "usage: fiscana [--config DIR] [--login USER:PASSWORD] [--screenshot OUT.png] [--screenshot-login OUT.png]\n"
+  return "usage: fiscana [--config DIR] [--login USER:PASSWORD] [--open FUNCTION_ID [--open-arg TEXT]]\n"
+         "               [--screenshot OUT.png] [--screenshot-login OUT.png]\n"
          "  --config DIR            folder of fiscana.ini, TitleInfo.Dat and the account-set catalogue\n"
          "                          (default: the program folder)\n"
          "  --login USER:PASSWORD   fill in the login form and log in (the remembered or first account set)\n"
-         "  --screenshot OUT.png    after the login, save a picture of the main window and quit\n"
+         "  --open FUNCTION_ID      after the login, open the function as its launch item does\n"
+         "  --open-arg TEXT         items \"key=value\" or flags, separated by \";\", that the opened window applies\n"
+         "  --screenshot OUT.png    after the login, save a picture of the main window (or of the opened\n"
+         "                          window, once it has loaded) and quit\n"
          "  --screenshot-login OUT.png  save a picture of the login form and quit\n";
 }
 
@@ -52,6 +58,16 @@ StartOptions parseStartOptions(const std::vector<std::string>& args) {
     if (a == "--config") o.configFolder = value(i);
     else if (a == "--screenshot") o.screenshot = value(i);
     else if (a == "--screenshot-login") o.screenshotLogin = value(i);
+    else if (a == "--open") {
+      const std::string v = value(i);
+      try {
+        size_t used = 0;
+        o.openId = std::stoi(v, &used);
+        if (used != v.size()) throw std::invalid_argument(v);
+      } catch (const std::exception&) {
+        throw std::invalid_argument("--open needs a function id, not \"" + v + "\"");
+      }
+    } else if (a == "--open-arg") o.openArg = value(i);
     else if (a == "--login") {
       const std::string v = value(i);
       const size_t colon = v.find(':');
@@ -147,7 +163,16 @@ int runProgram(int argc, char** argv) {
   main->setAttribute(Qt::WA_DeleteOnClose);
   main->show();
   main->activateWindow();
-  if (!opt.screenshot.empty()) {
+  if (opt.openId) {
+    QTimer::singleShot(300, main, [&, main] {
+      rc = openFunctionSwitch(*opt.openId, opt.openArg, opt.screenshot, main);
+      if (!opt.screenshot.empty() || rc != 0) {
+        // The opened window may be a top-level window of its own: end the loop, not only the main window.
+        main->close();
+        QApplication::quit();
+      }
+    });
+  } else if (!opt.screenshot.empty()) {
     QTimer::singleShot(300, main, [main] { main->firstActivation(); });
     QTimer::singleShot(1200, main, [&, main] {
       rc = saveShot(main, opt.screenshot) ? 0 : 1;

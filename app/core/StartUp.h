@@ -12,6 +12,8 @@ struct StartOptions {
   std::string screenshot;        // --screenshot OUT.png: main window after the login, then quit
   std::string screenshotLogin;   // --screenshot-login OUT.png: the login form, then quit
   std::optional<std::string> loginUser, loginPass;  // --login USER:PASSWORD
+  std::optional<int> openId;     // --open FUNCTION_ID: opened after the login by the launcher's path
+  std::string openArg;           // --open-arg TEXT: items the opened window applies
   bool help = false;
 };
 
