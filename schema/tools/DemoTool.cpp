@@ -2,6 +2,9 @@
 //   DIR/DBlib/DEMO.FDB     an embedded Firebird account set with the user ADMIN and the demo
 //                          content (schema/demo: sample forms, documents, groups, value lists)
 //   DIR/AccountManage.dat  the catalogue, registering that account set as "FireBird"
+//   DIR/backups/           a report data backup of the demo (fiscana-package)
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -47,6 +50,27 @@ constexpr const char* kCatalogueFile = engine::catalogue::kFileName;
 int usage() {
   std::fputs(kUsage, stderr);
   return 2;
+}
+
+extern "C" char** environ;
+
+// Runs a program of the program folder (beside this one) and waits for it; raises when it fails.
+void runProgramTool(const std::string& name, const std::vector<std::string>& args) {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  const std::string exe = (ec ? fs::path(".") : self.parent_path()) / name;
+  std::vector<std::string> all{exe};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    throw std::runtime_error("Cannot start " + exe);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error(name + " failed");
 }
 
 std::string todayText() {
@@ -140,6 +164,10 @@ int run(const std::vector<std::string>& args) {
     fs::remove(setFile, ec);
     throw;
   }
+  // The last step: a report data backup of the demo, so that the backup window has a log row and a
+  // file to restore.
+  fs::create_directories(dir / "backups");
+  runProgramTool("fiscana-package", {"backup", "--config", dir.string(), (dir / "backups").string()});
   std::printf("demo folder %s: account set %s (%s) in %s, user ADMIN\n", dir.c_str(), kSetNumber, kDatabaseType,
               setFile.c_str());
   return 0;

@@ -82,7 +82,17 @@ int unpack(const std::string& path, const std::string& dir) {
 
 }  // namespace
 
+int run(int argc, char** argv);
+
 int main(int argc, char** argv) {
+  const int rc = run(argc, argv);
+  // The server objects go before the database client library shuts down at exit.
+  app::CloseSession();
+  app::session().reset();
+  return rc;
+}
+
+int run(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) return usage();
   const std::string cmd = args[0];
