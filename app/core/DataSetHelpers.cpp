@@ -103,9 +103,13 @@ bool SaveTableChanges(ClientDataSet& ds, const std::string& table) {
 }
 
 void FillCheckListFromTable(QListWidget* list, const std::string& table) {
-  list->clear();
   ClientDataSet ds;
   OpenDataSetBySQL(ds, "Select * From " + table);
+  FillCodeNameCheckList(ds, list);
+}
+
+void FillCodeNameCheckList(ClientDataSet& ds, QListWidget* list) {
+  list->clear();
   if (!ds.active()) return;
   dataset::Field& number = ds.fieldByName("Fnumber");
   dataset::Field& name = ds.fieldByName("Fname");

@@ -31,6 +31,8 @@ bool SaveTableChanges(ClientDataSet& ds, const std::string& table);
 std::string EmptyTableSql(const std::string& table);  // "Select * from T where 1=2"
 
 void FillCheckListFromTable(QListWidget* list, const std::string& table);
+// Clears the list and adds "<FNumber>|<Fname>" for every row, unticked.
+void FillCodeNameCheckList(ClientDataSet& ds, QListWidget* list);
 void DeleteCurrentRecord(ClientDataSet& ds);
 void LoadBlobFromFile(ClientDataSet& ds, const std::string& field, const std::string& path);
 void SaveBlobToFile(ClientDataSet& ds, const std::string& field, const std::string& path);
