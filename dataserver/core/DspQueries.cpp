@@ -83,8 +83,9 @@ void coDspCore::runStatements(const Variant& list) {
 }
 
 int64_t coDspCore::countRows(const std::string& sql) {
-  std::string stmt = countStatement(withoutTrailingSemicolon(sql));
-  if (stmt.empty()) return 0;
+  std::string query = withoutTrailingSemicolon(sql);
+  if (!hasFromWord(query)) return 0;
+  std::string stmt = countStatement(query, main().columnCount(query));
   RowSet rs = main().query(stmt);
   if (rs.rows.empty() || rs.rows[0].empty()) return 0;
   return rs.rows[0][0].toInt64();

@@ -96,9 +96,13 @@ std::string withoutOrderBy(std::string_view sql) {
   return s;
 }
 
-std::string countStatement(std::string_view sql) {
+std::string countStatement(std::string_view sql, size_t columns) {
   if (!hasFromWord(sql)) return {};
-  return "select count(*) from (" + withoutOrderBy(sql) + ") t";
+  std::string names;
+  for (size_t i = 1; i <= columns; ++i) names += (i > 1 ? ", c" : "c") + std::to_string(i);
+  std::string out = "select count(*) from (" + withoutOrderBy(sql) + ") t";
+  if (columns > 0) out += " (" + names + ")";
+  return out;
 }
 
 std::string tableOfStatement(std::string_view sql) {
