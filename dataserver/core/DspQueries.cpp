@@ -373,7 +373,7 @@ Variant coDspCore::GetStreamBySP(VariantList& a) {
 
 Variant coDspCore::GetDataWithCnn(VariantList& a) {
   decodeDBToken(a[1].toStringOr(""));
-  selectSecondConnection(a[0].toStringOr(""));
+  selectSecondConnection(a[0].toStringOr(""), true);
   try {
     return dspBackend().dataPacket(second_->query(withoutTrailingSemicolon(a[2].toStringOr(""))));
   } catch (const std::exception&) {
@@ -383,7 +383,7 @@ Variant coDspCore::GetDataWithCnn(VariantList& a) {
 
 Variant coDspCore::CheckCnt(VariantList& a) {
   decodeDBToken(a[1].toStringOr(""));
-  return static_cast<int32_t>(selectSecondConnection(a[0].toStringOr("")) ? 1 : 0);
+  return static_cast<int32_t>(selectSecondConnection(a[0].toStringOr(""), false) ? 1 : 0);
 }
 
 }  // namespace fis::dsp

@@ -190,7 +190,7 @@ Variant coDspCore::GetMaxID(VariantList& a) {
 
 Variant coDspCore::GetMaxIDWithCnn(VariantList& a) {
   decodeDBToken(a[1].toStringOr(""));
-  selectSecondConnection(a[0].toStringOr(""));
+  selectSecondConnection(a[0].toStringOr(""), true);
   return maxIdOn(*second_, a[2].toStringOr(""), a[3].toStringOr(""), a[4].toStringOr(""));
 }
 

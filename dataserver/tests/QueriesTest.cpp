@@ -222,4 +222,38 @@ TEST_F(Queries, SecondConnection) {
   }
   EXPECT_EQ(codeOf([&] { o->call("GetMaxIDWithCnn", {Variant("a\r\nb\r\nc\r\nd\r\ne"), Variant(t), Variant("T"), Variant("F"), Variant("")}); }), -1003);
   EXPECT_EQ(o->call("CheckCnt", {Variant("\r\nnone\r\n\r\n\r\n\r\n1"), Variant(t)}), Variant(0));
+  EXPECT_EQ(o->call("CheckCnt", {Variant("\r\nnone\r\n\r\n\r\n\r\n1"), Variant(t)}), Variant(0));
+}
+
+TEST_F(Queries, ASecondConnectionThatFailedConnectsOnceTheDatabaseIsBack) {
+  std::string t = addAccountSet("q10", {kItemTable});
+  auto o = object();
+  struct Case {
+    std::string database;
+    std::function<Variant(const std::string&)> call;
+    int32_t codeWhileAway;
+    Variant whenBack;
+  };
+  const Case cases[] = {
+      {"away1",
+       [&](const std::string& cnn) {
+         return Variant(static_cast<int32_t>(
+             packet(o->call("GetDataWithCnn", {Variant(cnn), Variant(t), Variant("select * from T_ITEM")})).rows.size()));
+       },
+       -1004, Variant(3)},
+      {"away2",
+       [&](const std::string& cnn) {
+         return o->call("GetMaxIDWithCnn", {Variant(cnn), Variant(t), Variant("T_ITEM"), Variant("FID"), Variant("")});
+       },
+       fis::com::E_UNEXPECTED_, Variant(3)},
+  };
+  for (const auto& c : cases) {
+    std::string cnn = "\r\n" + c.database + "\r\n\r\n\r\n\r\n1";
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(codeOf([&] { c.call(cnn); }), c.codeWhileAway) << c.database << " " << i;
+    EXPECT_EQ(o->call("CheckCnt", {Variant(cnn), Variant(t)}), Variant(0)) << c.database;
+    addAccountSet(c.database, {kItemTable});
+    fillItems(c.database, 3);
+    EXPECT_EQ(c.call(cnn), c.whenBack) << c.database;
+    EXPECT_EQ(o->call("CheckCnt", {Variant(cnn), Variant(t)}), Variant(1)) << c.database;
+  }
 }
