@@ -256,7 +256,7 @@ TEST_F(LoginTest, PasswordChange) {
       EXPECT_TRUE(messages->shown.empty());
     if (c.written) {
       ASSERT_EQ(sql.size(), 1u);
-      EXPECT_EQ(sql[0], "update S_UserInfo set FUserPass='ENC(n''ew)' where FUserCode = 'admin'");
+      EXPECT_EQ(sql[0], "update S_UserInfo set FUserPass='ENC(n''ew)' where upper(FUserCode) = upper('admin')");
     } else {
       EXPECT_TRUE(sql.empty());
     }
