@@ -44,6 +44,7 @@ TEST_F(Queries, PagesOfALimitedRead) {
       {"select count(*) from T_ITEM", 0, 5, 25, 1, 1},
       {"select FID+1 from T_ITEM order by 1", 0, 3, 2, 3, 25},
       {"select a.FID, b.FID from T_ITEM a join T_ITEM b on b.FID = a.FID + 1 order by 1", 0, 4, 1, 4, 24},
+      {"with x as (select FID from T_ITEM where FID > 20) select FID, FID from x order by 1", 0, 2, 21, 2, 5},
   };
   for (const auto& c : cases) {
     VariantList a{Variant(t), Variant(c.sql), Variant(c.begin), Variant(c.count), Variant()};

@@ -24,6 +24,10 @@ TEST(SqlText, CountStatementWrapsTheQuery) {
       {"select a.FID, b.FID from A a join B b on a.FID = b.FID order by a.FID", 2,
        "select count(*) from (select a.FID, b.FID from A a join B b on a.FID = b.FID) t (c1, c2)"},
       {"select * from T", 0, "select count(*) from (select * from T) t"},
+      {"with x (a) as (select FID from T) select a, a from x order by a", 2,
+       "with x (a) as (select FID from T) select count(*) from (select a, a from x) t (c1, c2)"},
+      {"select a from T union select b from U order by 1", 1,
+       "select count(*) from (select a from T union select b from U) t (c1)"},
       {"select 1", 1, ""},
       {"select 'from' as a", 1, ""},
   };
