@@ -326,7 +326,8 @@ class LaunchPad : public QWidget {
       std::vector<QRectF> apart = obstacles;
       apart.insert(apart.end(), earlierRuns.begin(), earlierRuns.end());
       bool found = false;
-      QPolygonF route = routeLink(from, to, apart, area, 3, &found);
+      QPolygonF route = routeLink(from, to, apart, area, 6, &found);
+      if (!found) route = routeLink(from, to, obstacles, area, 6, &found);
       if (!found) route = routeLink(from, to, obstacles, area);
       const std::vector<QRectF> runs = runsOf(route, 2);
       earlierRuns.insert(earlierRuns.end(), runs.begin(), runs.end());
