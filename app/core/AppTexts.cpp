@@ -13,7 +13,7 @@ const char* const kNotBuiltYetZh = "本功能尚未实现.";
 const char* const kNotBuiltYetEn = "This function is not built yet.";
 const char* const kRightsSql = "Select FormID from V_S_UserFormList Where FUserID=%d and FormID=%d ";
 
-const char* const kChangePasswordSql = "update S_UserInfo set FUserPass='%s' where FUserCode = '%s'";
+const char* const kChangePasswordSql = "update S_UserInfo set FUserPass='%s' where upper(FUserCode) = upper('%s')";
 const char* const kCorpGroupSql = "Select FItemID,FParentID,FFullNumber,FName from S_CORPGROUP";
 const char* const kNetworkUnreachable = "无法连接到网络";
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+class QLocale;
+
 namespace fis::app {
 
 struct ClientSettings {
@@ -24,7 +26,11 @@ std::string clientIniPath(const std::string& configFolder);
 // The session record's fields from the settings (login dialog creation); `systemLang` is
 // the language id for DefLng 0.
 void applyClientSettings(const ClientSettings& s, int systemLang);
-// The locale's language id: 2052 for Chinese, else 1033.
+// A locale's language id as the program's texts know them: 2052 Chinese (PRC), 1033 English
+// (United States); other locales have ids of their own (1031 German, 2057 English (UK) ...),
+// for which the forms keep their design texts.
+int languageIdOf(const QLocale& locale);
+// The language id of the system's locale, looked up at each start.
 int systemLanguageId();
 
 }  // namespace fis::app

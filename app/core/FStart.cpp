@@ -26,6 +26,7 @@
 #include "FTsBase.h"
 #include "FunctionId.h"
 #include "Launcher.h"
+#include "LinkRoute.h"
 #include "SilentAbort.h"
 #include "ToolBarEx.h"
 #include "UserInfo.h"
@@ -228,7 +229,20 @@ class LaunchPad : public QWidget {
       const QLabel* under = labels_[static_cast<size_t>(p.labelIndex)];
       pictures_[i]->move(under->x() + 15, under->y() - p.above);
     }
+    routeLinks();
     update();
+  }
+
+  const std::vector<QPolygonF>& links() const { return links_; }
+  std::vector<QRect> labelRects() const {
+    std::vector<QRect> out;
+    for (const QLabel* l : labels_) out.push_back(l->geometry());
+    return out;
+  }
+  std::vector<QRect> pictureRects() const {
+    std::vector<QRect> out;
+    for (const QLabel* p : pictures_) out.push_back(p->geometry());
+    return out;
   }
 
  protected:
@@ -248,22 +262,26 @@ class LaunchPad : public QWidget {
     g.drawText(band.adjusted(16, 0, -16, 0), Qt::AlignVCenter | Qt::AlignRight, QString::fromUtf8(texts::kMainCaption));
     g.setRenderHint(QPainter::Antialiasing);
     QPen pen(QColor(0x5B, 0x86, 0xC5), std::max(1.0, 2 * s_));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
     g.setPen(pen);
-    // Connecting lines with arrows: report edit -> indicators -> analysis report.
-    auto centre = [&](int i) { return pictures_[static_cast<size_t>(i)]->geometry().center(); };
-    const std::pair<int, int> links[] = {{1, 0}, {0, 3}, {2, 3}, {3, 4}, {0, 5}};
-    for (auto [a, b] : links) {
-      const QPointF p1 = centre(a), p2 = centre(b);
-      g.drawLine(p1, p2);
-      const QPointF d = p2 - p1;
+    // Connecting lines with arrows, picture edge to picture edge, around the labels.
+    for (const QPolygonF& path : links_) {
+      if (path.size() < 2) continue;
+      g.drawPolyline(path);
+      const QPointF tip = path.back(), from = path[path.size() - 2];
+      const QPointF d = tip - from;
       const double len = std::hypot(d.x(), d.y());
       if (len < 1) continue;
       const QPointF u = d / len, n(-u.y(), u.x());
-      const QPointF tip = p2 - u * (pictures_[0]->width() / 2.0 + 2);
       const double a1 = 8 * s_;
       g.drawLine(tip, tip - u * a1 + n * (a1 / 2));
       g.drawLine(tip, tip - u * a1 - n * (a1 / 2));
     }
+  }
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    routeLinks();  // the free ways depend on the pad's size
   }
   bool eventFilter(QObject* o, QEvent* e) override {
     auto* w = qobject_cast<QWidget*>(o);
@@ -281,6 +299,8 @@ class LaunchPad : public QWidget {
     if (e->type() == QEvent::ContextMenu) {
       if (w->objectName() == "PicIndicator") analysisMenu(w);
       if (w->objectName() == "PicAnalysisReport") {
+        // Its one entry opens the analysis report, as a left click and the group bar do: the
+        // id 0 would name list form 0, which no account set holds.
         QMenu m;
         m.addAction("图文分析报告", [] { LaunchFunction(-9400); });
         m.exec(w->mapToGlobal(QPoint(w->width(), 0)));
@@ -291,6 +311,29 @@ class LaunchPad : public QWidget {
   }
 
  private:
+  // Report edit -> indicators -> analysis report, and the imports and exports around them.
+  void routeLinks() {
+    static constexpr std::pair<int, int> kLinks[] = {{1, 0}, {0, 3}, {2, 3}, {3, 4}, {0, 5}};
+    links_.clear();
+    const QRectF area(0, 0, width(), height() - bottom_);
+    std::vector<QRectF> earlierRuns;  // kept off where possible, so that lines do not run together
+    for (auto [a, b] : kLinks) {
+      std::vector<QRectF> obstacles;
+      for (const QLabel* l : labels_) obstacles.push_back(QRectF(l->geometry()));
+      for (size_t i = 0; i < pictures_.size(); ++i)
+        if (static_cast<int>(i) != a && static_cast<int>(i) != b) obstacles.push_back(QRectF(pictures_[i]->geometry()));
+      const QRectF from(pictures_[static_cast<size_t>(a)]->geometry()), to(pictures_[static_cast<size_t>(b)]->geometry());
+      std::vector<QRectF> apart = obstacles;
+      apart.insert(apart.end(), earlierRuns.begin(), earlierRuns.end());
+      bool found = false;
+      QPolygonF route = routeLink(from, to, apart, area, 6, &found);
+      if (!found) route = routeLink(from, to, obstacles, area, 6, &found);
+      if (!found) route = routeLink(from, to, obstacles, area);
+      const std::vector<QRectF> runs = runsOf(route, 2);
+      earlierRuns.insert(earlierRuns.end(), runs.begin(), runs.end());
+      links_.push_back(route);
+    }
+  }
   void analysisMenu(QWidget* w) {
     QMenu m;
     m.addAction("杜邦分析", [] { LaunchFunction(-8200); });
@@ -303,6 +346,7 @@ class LaunchPad : public QWidget {
   }
   std::vector<QLabel*> labels_;
   std::vector<QLabel*> pictures_;
+  std::vector<QPolygonF> links_;
   double s_ = 1;
   int bottom_ = 30;
 };
@@ -345,8 +389,7 @@ TFstart::TFstart(QWidget* parent) : QMainWindow(parent) {
   statusBar()->addWidget(marquee_, 1);
   statusBar()->addPermanentWidget(field_);
   statusBar()->addPermanentWidget(clock_);
-  field_->setText(QString::fromStdString(UserInfo.UserName.empty() ? UserInfo.UserCode : UserInfo.UserName) + "  " +
-                  QString::fromStdString(UserInfo.AcctSetName));
+  ShowSessionFields();
   const QString scroll = QString::fromUtf8("欢迎使用财税分析评估系统    ");
   timer_ = new QTimer(this);
   connect(timer_, &QTimer::timeout, this, [this, scroll, pos = 0]() mutable {
@@ -362,6 +405,15 @@ TFstart::TFstart(QWidget* parent) : QMainWindow(parent) {
 }
 
 bool TFstart::groupExpanded(int index) const { return groups_->expanded(index); }
+
+void TFstart::ShowSessionFields() {
+  field_->setText(QString::fromStdString(UserInfo.UserName.empty() ? UserInfo.UserCode : UserInfo.UserName) + "  " +
+                  QString::fromStdString(UserInfo.AcctSetName));
+}
+
+const std::vector<QPolygonF>& TFstart::launchLinks() const { return pad_->links(); }
+std::vector<QRect> TFstart::launchLabelRects() const { return pad_->labelRects(); }
+std::vector<QRect> TFstart::launchPictureRects() const { return pad_->pictureRects(); }
 
 void TFstart::setAnalysisGroupsExpanded(bool on) {
   groups_->setExpanded(4, on);
@@ -392,15 +444,21 @@ void TFstart::firstActivation() {
   MainFormBounds = remembered_;
 }
 
-void TFstart::maximiseCommand() {
-  hide();
+void TFstart::afterMaximise() {
   const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
   if (sc && sc->geometry().width() > 900) setAnalysisGroupsExpanded(true);
-  maximise();
   RecomputeLayout();
 }
 
+void TFstart::maximiseCommand() {
+  hide();
+  maximise();
+  afterMaximise();
+  show();
+}
+
 void TFstart::restoreCommand() {
+  restoring_ = true;
   hide();
   setAnalysisGroupsExpanded(false);
   showNormal();
@@ -409,17 +467,21 @@ void TFstart::restoreCommand() {
   setGeometry(toolWindowRestoreBounds(screenRect, remembered_));
   RecomputeLayout();
   show();
+  restoring_ = false;
 }
 
 void TFstart::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
   if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
+    // Every activation maximises the window; the first one also opens the analysis groups.
     if (firstPending_) firstActivation();
+    else if (!restoring_ && !(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized))) maximise();
   } else if (e->type() == QEvent::WindowStateChange && !firstPending_) {
     const auto* sc = static_cast<QWindowStateChangeEvent*>(e);
     const bool wasMax = sc->oldState() & Qt::WindowMaximized, isMax = windowState() & Qt::WindowMaximized;
     if (!wasMax && isMax) {
-      QTimer::singleShot(0, this, [this] { RecomputeLayout(); });
+      // The window manager's maximise (title bar, system menu) takes the same way as ours.
+      QTimer::singleShot(0, this, [this] { afterMaximise(); });
     } else if (wasMax && !isMax && !(windowState() & Qt::WindowMinimized)) {
       QTimer::singleShot(0, this, [this] {
         setAnalysisGroupsExpanded(false);

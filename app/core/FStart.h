@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPolygonF>
 #include <QRect>
 #include <vector>
 
@@ -48,6 +49,12 @@ class TFstart : public QMainWindow {
   void maximiseCommand();
   void restoreCommand();
   const QRect& rememberedBounds() const { return remembered_; }
+  // The status bar's user and account set, once the login has filled the session.
+  void ShowSessionFields();
+  // The launch pad's connecting lines and what they must keep clear of, in pad coordinates.
+  const std::vector<QPolygonF>& launchLinks() const;
+  std::vector<QRect> launchLabelRects() const;
+  std::vector<QRect> launchPictureRects() const;
 
  protected:
   void changeEvent(QEvent* e) override;
@@ -57,6 +64,8 @@ class TFstart : public QMainWindow {
  private:
   void setAnalysisGroupsExpanded(bool on);
   void maximise();
+  // After the window was maximised: the analysis groups open on a screen wider than 900 pixels.
+  void afterMaximise();
   GroupBar* groups_;
   LaunchPad* pad_;
   QLabel* marquee_;
@@ -64,6 +73,7 @@ class TFstart : public QMainWindow {
   QLabel* clock_;
   QTimer* timer_;
   bool firstPending_ = true;
+  bool restoring_ = false;
   QRect remembered_;
 };
 

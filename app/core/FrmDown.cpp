@@ -55,15 +55,22 @@ TFrmDown::TFrmDown(QWidget* parent) : QDialog(parent) {
   bl->addWidget(ok_);
   bl->addWidget(cancel_);
   outer->addWidget(bottom);
+  // Enter on a focused button presses it; elsewhere it moves on (no default button).
+  ok_->installEventFilter(this);
+  cancel_->installEventFilter(this);
   connect(ok_, &QPushButton::clicked, this, [this] { accepted(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 void TFrmDown::SetLanguage(int langId) {
   if (langId == 1033) {
+    ok_->setText("OK");
+    cancel_->setText("Cancel");
     ok_->setToolTip("OK");
     cancel_->setToolTip("Cancel");
   } else if (langId == 2052) {
+    ok_->setText("确定");
+    cancel_->setText("取消");
     ok_->setToolTip("确定");
     cancel_->setToolTip("取消");
   }
@@ -99,11 +106,21 @@ bool TFrmDown::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     const auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-      focusNextChild();
+      if (auto* b = qobject_cast<QPushButton*>(o)) b->click();
+      else focusNextChild();
       return true;
     }
   }
   return QDialog::eventFilter(o, e);
+}
+
+void TFrmDown::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    if (auto* b = qobject_cast<QPushButton*>(focusWidget())) b->click();
+    else focusNextChild();
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 void TFrmDown::accepted() { acceptWith(result_); }

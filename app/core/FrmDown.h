@@ -36,6 +36,8 @@ class TFrmDown : public QDialog {
   void done(int r) override;
 
  protected:
+  // Enter that no control took: presses a focused button, else moves to the next control.
+  void keyPressEvent(QKeyEvent* e) override;
   void showEvent(QShowEvent* e) override;
   void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* o, QEvent* e) override;

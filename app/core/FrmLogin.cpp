@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "ClientSettings.h"
 #include "DataClient.h"
@@ -51,6 +52,19 @@ constexpr LoginText kLoginTexts[] = {
     {"RzBtnCancel", "取消", "Cancel"},
     {"RzLblScreen", "（最佳显示效果：分辨率1024*768）", "(Best Effect:1024*768)"},
     {"RzLblCommsSet", "网络配置", "Communication Config"},
+};
+
+// A combo box that tells before its list opens, by mouse or by keyboard (F4, Alt+Down).
+class DropDownCombo : public QComboBox {
+ public:
+  DropDownCombo(QWidget* parent, std::function<void()> onDropDown) : QComboBox(parent), onDropDown_(std::move(onDropDown)) {}
+  void showPopup() override {
+    if (onDropDown_) onDropDown_();
+    QComboBox::showPopup();
+  }
+
+ private:
+  std::function<void()> onDropDown_;
 };
 
 // The built-in banner: the product title on a blue gradient.
@@ -96,7 +110,9 @@ TFrmLogin::TFrmLogin(const std::string& configFolder, QWidget* parent)
   lblUser_->setObjectName("RzLblUser");
   lblPass_ = new QLabel("密  码", body);
   lblPass_->setObjectName("RzLblPass");
-  cmbAcct_ = new QComboBox(body);
+  cmbAcct_ = new DropDownCombo(body, [this] {
+    if (cmbAcct_->count() == 0) guarded([this] { LoadAccountSets(); });
+  });
   cmbAcct_->setObjectName("RzCmbAcct");
   cmbAcct_->setMinimumWidth(220);
   editUser_ = new QLineEdit("admin", body);
@@ -143,7 +159,9 @@ TFrmLogin::TFrmLogin(const std::string& configFolder, QWidget* parent)
   grid->addWidget(lblScreen_, 5, 0, 1, 3, Qt::AlignRight);
   outer->addWidget(body, 1);
 
-  for (QWidget* w : {static_cast<QWidget*>(cmbAcct_), static_cast<QWidget*>(editUser_), static_cast<QWidget*>(editPass_)})
+  // Enter in the fields moves on; on a focused button it presses the button.
+  for (QWidget* w : {static_cast<QWidget*>(cmbAcct_), static_cast<QWidget*>(editUser_), static_cast<QWidget*>(editPass_),
+                     static_cast<QWidget*>(btnOK_), static_cast<QWidget*>(btnCancel_)})
     w->installEventFilter(this);
   for (QLabel* l : {lblModPass_, lblCommsSet_, imgLang_}) l->installEventFilter(this);
   connect(btnOK_, &QPushButton::clicked, this, [this] { OkClicked(); });
@@ -159,6 +177,7 @@ TFrmLogin::TFrmLogin(const std::string& configFolder, QWidget* parent)
   }
   const ClientSettings cs = ClientSettings::load(iniPath_);
   applyClientSettings(cs, systemLanguageId());
+  settingsLang_ = cs.DefLng;
   if (!cs.User.empty()) editUser_->setText(QString::fromStdString(cs.User));
   SetTexts(UserInfo.LangID);
   if (!UserInfo.DBToken.empty()) {
@@ -234,7 +253,7 @@ void TFrmLogin::writeSettings() {
   cs.ConPort = UserInfo.ConPort;
   cs.ConType = UserInfo.ConType;
   cs.DefDB = cmbAcct_->currentText().toStdString();
-  cs.DefLng = UserInfo.LangID;
+  cs.DefLng = settingsLang_ == 0 && !langChosen_ ? 0 : UserInfo.LangID;
   cs.Remote = UserInfo.IsRemote ? 1 : 0;
   cs.save(iniPath_);
 }
@@ -266,7 +285,7 @@ void TFrmLogin::CommsClicked() {
 void TFrmLogin::LangClicked() {
   guarded([this] {
     const int before = UserInfo.LangID;
-    ShowModalFormEx(new TFrmLng(this), Variant());
+    if (ShowModalFormEx(new TFrmLng(this), Variant()) == QDialog::Accepted) langChosen_ = true;
     if (UserInfo.LangID != before) SetTexts(UserInfo.LangID);
   });
 }
@@ -289,7 +308,8 @@ bool TFrmLogin::eventFilter(QObject* o, QEvent* e) {
   if (e->type() == QEvent::KeyPress) {
     const auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-      focusNextChild();
+      if (auto* b = qobject_cast<QPushButton*>(o)) b->click();
+      else focusNextChild();
       return true;
     }
   } else if (e->type() == QEvent::MouseButtonRelease) {
@@ -300,8 +320,6 @@ bool TFrmLogin::eventFilter(QObject* o, QEvent* e) {
     lblCommsSet_->setStyleSheet("color: yellow;");
   } else if (e->type() == QEvent::Leave && o == lblCommsSet_) {
     lblCommsSet_->setStyleSheet("color: white;");
-  } else if (e->type() == QEvent::MouseButtonPress && o == cmbAcct_ && cmbAcct_->count() == 0) {
-    guarded([this] { LoadAccountSets(); });
   }
   return QDialog::eventFilter(o, e);
 }

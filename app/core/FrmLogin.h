@@ -61,6 +61,8 @@ class TFrmLogin : public QDialog {
   std::vector<TitleRow> titles_;
   com::Variant list_;
   bool activated_ = false;
+  int settingsLang_ = 0;     // DefLng as read: 0 stands for the system's language at each start
+  bool langChosen_ = false;  // a language picked in the language dialog
   QComboBox* cmbAcct_;
   QLineEdit* editUser_;
   QLineEdit* editPass_;

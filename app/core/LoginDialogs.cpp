@@ -97,8 +97,14 @@ void TFrmCommsSet::accepted() {
       UserInfo.ConPort = port;
       UserInfo.ConType = kind;
       UserInfo.Host = host;
-      UserInfo.IsRemote = true;
-      ConnectRemote(1);
+      // Remote mode only once its connection stands; a failed one leaves the session's object.
+      const DispatchPtr before = session().DataObj;
+      try {
+        ConnectRemote(1);
+      } catch (...) {
+        session().DataObj = before;
+        throw;
+      }
     } else {
       CloseSession();
       UserInfo.IsRemote = false;

@@ -130,6 +130,9 @@ int runProgram(int argc, char** argv) {
   });
 
   int rc = 0;
+  // The main window exists before the login: what it sets at creation holds during the login.
+  auto* main = new TFstart();
+  main->setAttribute(Qt::WA_DeleteOnClose);
   {
     TFrmLogin login(s.ConfigFolder);
     if (!opt.screenshotLogin.empty()) {
@@ -140,6 +143,7 @@ int runProgram(int argc, char** argv) {
       });
       login.exec();
       CloseSession();
+      delete main;
       return rc;
     }
     if (opt.loginUser) {
@@ -155,12 +159,12 @@ int runProgram(int argc, char** argv) {
     }
     if (login.exec() != QDialog::Accepted) {
       CloseSession();
+      delete main;
       return opt.loginUser ? 1 : 0;
     }
   }
 
-  auto* main = new TFstart();
-  main->setAttribute(Qt::WA_DeleteOnClose);
+  main->ShowSessionFields();
   main->show();
   main->activateWindow();
   if (opt.openId) {

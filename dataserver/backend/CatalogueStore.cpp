@@ -22,16 +22,16 @@ class CatalogueBackInfo : public BackInfoStore {
       out.push_back({r.interId, r.accountName, r.fileName, r.path, r.backDate, r.restoreNum, r.dbType});
     return out;
   }
+  // The filtered records with the table's own field definitions.
   com::Variant packet(int32_t dbType) override {
-    using dataset::FieldType;
+    auto t = cat_.openTable(engine::catalogue::kDBBackInfo, "FDBType=" + std::to_string(dbType));
     dataset::DataPacket p;
-    p.fields = {{.name = "FinterID", .type = FieldType::Integer},    {.name = "FAccountName", .type = FieldType::String, .size = 100},
-                {.name = "FFileName", .type = FieldType::String, .size = 255}, {.name = "FPath", .type = FieldType::String, .size = 255},
-                {.name = "FBackDate", .type = FieldType::DateTime},  {.name = "FRestoreNum", .type = FieldType::Integer},
-                {.name = "FDBType", .type = FieldType::Integer}};
-    for (const auto& r : rows(dbType))
-      p.rows.push_back({com::Variant(r.interId), com::Variant(r.accountName), com::Variant(r.fileName), com::Variant(r.path),
-                        com::Variant::fromDate(r.backDate), com::Variant(r.restoreNum), com::Variant(r.dbType)});
+    p.fields = t->fieldDefs();
+    for (t->first(); !t->eof(); t->next()) {
+      dataset::Row row;
+      for (int i = 0; i < t->fieldCount(); ++i) row.push_back(t->field(i).value());
+      p.rows.push_back(std::move(row));
+    }
     return p.toVariant();
   }
   void append(const BackInfoRow& r) override { cat_.appendBackup(r.dbType, r.accountName, r.fileName, r.path); }

@@ -78,6 +78,10 @@ RowSet DbxLink::query(const std::string& sql, const com::VariantList& params, in
   });
 }
 
+size_t DbxLink::columnCount(const std::string& sql) {
+  return conflictAware([&] { return conn().describe(sql).size(); });
+}
+
 int64_t DbxLink::execute(const std::string& sql, const com::VariantList& params) {
   return conflictAware([&] { return conn().execute(sql, params); });
 }

@@ -15,6 +15,7 @@ class DbxLink : public SqlLink {
   bool connected() const override;
   bool isFirebird() const override;
   RowSet query(const std::string& sql, const com::VariantList& params, int64_t skip, int64_t max) override;
+  size_t columnCount(const std::string& sql) override;
   int64_t execute(const std::string& sql, const com::VariantList& params) override;
   void begin() override;
   void commit() override;

@@ -47,6 +47,8 @@ class SqlLink {
   // Runs a query; `skip` records are passed over, at most `max` are kept (max < 0: all).
   virtual RowSet query(const std::string& sql, const com::VariantList& params = {}, int64_t skip = 0,
                        int64_t max = -1) = 0;
+  // The number of result columns of a query, from its preparation where the driver can.
+  virtual size_t columnCount(const std::string& sql) { return query(sql, {}, 0, 0).columns.size(); }
   // Runs a statement; answers the rows affected (-1 when the driver cannot tell).
   virtual int64_t execute(const std::string& sql, const com::VariantList& params = {}) = 0;
   // Transactions (read committed). Without an open transaction every statement commits.

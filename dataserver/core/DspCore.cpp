@@ -209,29 +209,29 @@ void coDspCore::setUpConnection(SqlLinkPtr& link, const ConnectionSpec& given) {
   }
 }
 
-bool coDspCore::selectSecondConnection(const std::string& cnnText) {
+bool coDspCore::selectSecondConnection(const std::string& cnnText, bool reopen) {
   std::vector<std::string> lines = text::splitLines(cnnText);
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.size() < 6) raise(DspCode::ConnectionText);
   if (!second_) second_ = dspBackend().newLink();
   int kind = parseKindLine(lines[5]);
-  if (cnnText != lastCnnText_) {
-    lastCnnText_ = cnnText;
-    ConnectionSpec spec;
-    spec.kind = kind;
-    spec.host = lines[0];
-    spec.database = lines[1];
-    spec.systemDb = lines[2];
-    spec.user = lines[3];
-    spec.password = lines[4];
-    try {
-      setUpConnection(second_, spec);
-      return true;
-    } catch (const std::exception&) {
-      return false;
-    }
+  // The same text keeps its connection; a query call sets a closed or failed one up again,
+  // so a ledger database that was away is reached once it is back.
+  if (cnnText == lastCnnText_ && (second_->connected() || !reopen)) return second_->connected();
+  lastCnnText_ = cnnText;
+  ConnectionSpec spec;
+  spec.kind = kind;
+  spec.host = lines[0];
+  spec.database = lines[1];
+  spec.systemDb = lines[2];
+  spec.user = lines[3];
+  spec.password = lines[4];
+  try {
+    setUpConnection(second_, spec);
+    return true;
+  } catch (const std::exception&) {
+    return false;
   }
-  return second_->connected();
 }
 
 // ---- methods without data ----

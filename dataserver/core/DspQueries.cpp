@@ -83,8 +83,9 @@ void coDspCore::runStatements(const Variant& list) {
 }
 
 int64_t coDspCore::countRows(const std::string& sql) {
-  std::string stmt = countStatement(withoutTrailingSemicolon(sql));
-  if (stmt.empty()) return 0;
+  std::string query = withoutTrailingSemicolon(sql);
+  if (!hasFromWord(query)) return 0;
+  std::string stmt = countStatement(query, main().columnCount(query));
   RowSet rs = main().query(stmt);
   if (rs.rows.empty() || rs.rows[0].empty()) return 0;
   return rs.rows[0][0].toInt64();
@@ -372,7 +373,7 @@ Variant coDspCore::GetStreamBySP(VariantList& a) {
 
 Variant coDspCore::GetDataWithCnn(VariantList& a) {
   decodeDBToken(a[1].toStringOr(""));
-  selectSecondConnection(a[0].toStringOr(""));
+  selectSecondConnection(a[0].toStringOr(""), true);
   try {
     return dspBackend().dataPacket(second_->query(withoutTrailingSemicolon(a[2].toStringOr(""))));
   } catch (const std::exception&) {
@@ -382,7 +383,7 @@ Variant coDspCore::GetDataWithCnn(VariantList& a) {
 
 Variant coDspCore::CheckCnt(VariantList& a) {
   decodeDBToken(a[1].toStringOr(""));
-  return static_cast<int32_t>(selectSecondConnection(a[0].toStringOr("")) ? 1 : 0);
+  return static_cast<int32_t>(selectSecondConnection(a[0].toStringOr(""), false) ? 1 : 0);
 }
 
 }  // namespace fis::dsp

@@ -21,7 +21,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kLoginQuery = "select * from S_UserInfo where FUserCode = ? and FActived=1 ";
+// The user code matches without regard to case in both dialects (Firebird compares text
+// exactly, SQL Server by its collation, usually without case).
+const char* const kLoginQuery =
+    "select * from S_UserInfo where upper(FUserCode) = upper(cast(? as varchar(40))) and FActived=1 ";
 const char* const kRewritePass = "update S_UserInfo set FUserPass=? where FUserCode = ?";
 const char* const kUserFields[] = {"FUserID", "FUserCode", "FUserName", "FCorpID", "FUserPass", "FNewPass", "FGroupID"};
 
@@ -74,7 +77,8 @@ Variant coDspCore::UserLogin(VariantList& a) {
     // A typed stored value is never taken for the password it stands for.
     if (typed == stored) {
       std::string newForm = be.storedUserPass(typed, oleToday());
-      inWork([&] { main().execute(kRewritePass, {Variant(newForm), Variant(code)}); });
+      Variant storedCode = valueOf(rs, 0, "FUserCode");  // the code as the row holds it
+      inWork([&] { main().execute(kRewritePass, {Variant(newForm), storedCode}); });
       out.atMut(5) = newForm;
       ok = true;
     }
@@ -190,7 +194,7 @@ Variant coDspCore::GetMaxID(VariantList& a) {
 
 Variant coDspCore::GetMaxIDWithCnn(VariantList& a) {
   decodeDBToken(a[1].toStringOr(""));
-  selectSecondConnection(a[0].toStringOr(""));
+  selectSecondConnection(a[0].toStringOr(""), true);
   return maxIdOn(*second_, a[2].toStringOr(""), a[3].toStringOr(""), a[4].toStringOr(""));
 }
 

@@ -96,9 +96,24 @@ std::string withoutOrderBy(std::string_view sql) {
   return s;
 }
 
-std::string countStatement(std::string_view sql) {
+std::string countStatement(std::string_view sql, size_t columns) {
   if (!hasFromWord(sql)) return {};
-  return "select count(*) from (" + withoutOrderBy(sql) + ") t";
+  std::string names;
+  for (size_t i = 1; i <= columns; ++i) names += (i > 1 ? ", c" : "c") + std::to_string(i);
+  // A query with common table expressions keeps them in front: a derived table cannot hold them.
+  std::string query = withoutOrderBy(sql), head;
+  auto words = topWords(query);
+  if (!words.empty() && wordIs(query, words[0], "with")) {
+    for (size_t i = 1; i < words.size(); ++i)
+      if (words[i].depth == 0 && wordIs(query, words[i], "select")) {
+        head = query.substr(0, words[i].pos);
+        query = query.substr(words[i].pos);
+        break;
+      }
+  }
+  std::string out = head + "select count(*) from (" + query + ") t";
+  if (columns > 0) out += " (" + names + ")";
+  return out;
 }
 
 std::string tableOfStatement(std::string_view sql) {

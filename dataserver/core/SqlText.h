@@ -10,9 +10,11 @@
 
 namespace fis::dsp {
 
-// The row-count statement of a query: "select count(*) from (<query>) t" with a trailing
-// ORDER BY and ";" removed. Empty when the query has no FROM.
-std::string countStatement(std::string_view sql);
+// The row-count statement of a query of `columns` result columns:
+// "select count(*) from (<query>) t (c1, ..., cn)" with a trailing ORDER BY and ";" removed.
+// The derived table's columns are named, so unnamed or repeated columns of the query (count(*),
+// FID+1, a.FID and b.FID of a join) count too. Empty when the query has no FROM.
+std::string countStatement(std::string_view sql, size_t columns);
 // The query without a top-level trailing ORDER BY clause (and trailing ";").
 std::string withoutOrderBy(std::string_view sql);
 // True when the word FROM occurs outside quotes.

@@ -68,7 +68,8 @@ class coDspCore : public com::DispatchImpl<coDspCore> {
   int decodeDBToken(const std::string& token);
   int tokenIndex(const std::string& token);
   void setUpConnection(SqlLinkPtr& link, const ConnectionSpec& spec);
-  bool selectSecondConnection(const std::string& cnnText);
+  // `reopen`: a closed or failed connection of the same text is set up again (query calls).
+  bool selectSecondConnection(const std::string& cnnText, bool reopen);
   std::string folder() const;
   int accountSetCount() const { return static_cast<int>(accountSets_.size()); }
 

@@ -97,6 +97,28 @@ TEST_F(CatalogueFile, BackupRecords) {
   ASSERT_EQ(list.rows.size(), 2u);
   EXPECT_EQ(list.value(1, "FFileName"), Variant("demo201202.bak"));
   int32_t firstId = list.value(0, "FinterID").toInt32();
+  // The packet describes its fields as the catalogue table does.
+  {
+    cat::Catalogue c(dir_ + cat::kFileName);
+    auto table = c.openTable(cat::kDBBackInfo);
+    EXPECT_EQ(list.fields, table->fieldDefs());
+  }
+  struct FieldCase {
+    const char* name;
+    fis::dataset::FieldType type;
+    int32_t size;
+  };
+  const FieldCase fieldCases[] = {{"FinterID", fis::dataset::FieldType::AutoInc, 0},
+                                  {"FAccountName", fis::dataset::FieldType::String, 100},
+                                  {"FFileName", fis::dataset::FieldType::String, 250},
+                                  {"FPath", fis::dataset::FieldType::String, 250},
+                                  {"FBackDate", fis::dataset::FieldType::DateTime, 0}};
+  for (const auto& f : fieldCases) {
+    int i = list.fieldIndex(f.name);
+    ASSERT_GE(i, 0) << f.name;
+    EXPECT_EQ(list.fields[static_cast<size_t>(i)].type, f.type) << f.name;
+    EXPECT_EQ(list.fields[static_cast<size_t>(i)].size, f.size) << f.name;
+  }
   double now = oleNow();
   struct Recent {
     double offset;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 #include "table/Catalogue.h"
 #include "DbFixture.h"
@@ -85,4 +87,18 @@ TEST_F(Dspcall, ListsTheDemoAccountSet) {
   out = run("--config " + demo + " --token 0 GetDataBySQL @token 's:select FUserCode from S_UserInfo' -1", &status);
   EXPECT_EQ(WEXITSTATUS(status), 0) << out;
   EXPECT_NE(out.find("ADMIN"), std::string::npos) << out;
+}
+
+// The built-in catalogue password lives in the programs in its scrambled form only.
+TEST(BuiltInPassword, NoProgramHoldsItInClearText) {
+  const std::string plain = FISCANA_CATALOGUE_PASSWORD;
+  ASSERT_EQ(cat::buildPassword(), plain);
+  for (const char* file : {"Hallex.so", "dspcall", "fiscana-demo"}) {
+    std::string path = std::string(std::getenv("FISCANA_BIN")) + "/" + file;
+    if (!std::filesystem::exists(path)) continue;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << path;
+    EXPECT_EQ(bytes.find(plain), std::string::npos) << path;
+  }
 }

@@ -49,7 +49,7 @@ TEST_F(Login, ClearPasswordThenStoredForm) {
   addUser("l1", 10, "U1", "abc");
   auto o = object();
   Variant out;
-  ASSERT_EQ(login(*o, t, request("U1", "abc"), &out), 0);
+  ASSERT_EQ(login(*o, t, request("u1", "abc"), &out), 0);  // the code in another case
   std::string stored = storedOf("l1", "U1");
   EXPECT_NE(stored, "abc");
   EXPECT_TRUE(StoredUserPass::isStoredForm(stored));
@@ -105,8 +105,14 @@ TEST_F(Login, RefusedLogins) {
     EXPECT_EQ(login(*o, t, c.in, &out), c.code) << c.what;
   }
   EXPECT_EQ(storedOf("l2", "CLEAR"), "abc");  // nothing rewritten by the refusals
-  // The seeded administrator logs in with the password the account set was made with.
+  // The seeded administrator logs in with the password the account set was made with, the
+  // code in any case.
   EXPECT_EQ(login(*o, t, request("ADMIN", "admin-pw")), 0);
+  for (const char* code : {"admin", "Admin", "aDmIn"}) {
+    Variant out;
+    EXPECT_EQ(login(*o, t, request(code, "admin-pw"), &out), 0) << code;
+    EXPECT_EQ(out.at(2), Variant("ADMIN")) << code;
+  }
 }
 
 TEST_F(Login, SecondPasswordUntilItsDay) {

@@ -40,6 +40,11 @@ TEST_F(Queries, PagesOfALimitedRead) {
       {"select * from T_ITEM order by FID", 20, 10, 21, 5, 0},
       {"select FID, FName as FFrom from T_ITEM where FID > (select min(FID) from T_ITEM) order by FID desc", 0, 5, 25, 5, 24},
       {"select * from T_ITEM where FName like '% from %' or FID <= 3 order by 1", -1, 2, 1, 2, 3},
+      // Unnamed and repeated columns count too.
+      {"select count(*) from T_ITEM", 0, 5, 25, 1, 1},
+      {"select FID+1 from T_ITEM order by 1", 0, 3, 2, 3, 25},
+      {"select a.FID, b.FID from T_ITEM a join T_ITEM b on b.FID = a.FID + 1 order by 1", 0, 4, 1, 4, 24},
+      {"with x as (select FID from T_ITEM where FID > 20) select FID, FID from x order by 1", 0, 2, 21, 2, 5},
   };
   for (const auto& c : cases) {
     VariantList a{Variant(t), Variant(c.sql), Variant(c.begin), Variant(c.count), Variant()};
@@ -69,6 +74,25 @@ TEST_F(Queries, GetDataListLimitsAndColumns) {
   EXPECT_EQ(two.at(2).at(1), Variant(3));
   EXPECT_EQ(two.at(0).countedSize(), 2);
   EXPECT_TRUE(o->call("GetDataList", {Variant(t), Variant("select 1 as x"), Variant(0), Variant()}).isEmpty());
+  // Unnamed and repeated columns: the count wraps them in a derived table that names them.
+  struct Shape {
+    std::string sql;
+    int rows, columns;
+    Variant first;
+  };
+  const Shape shapes[] = {
+      {"select count(*) from T_ITEM", 1, 1, Variant(static_cast<int64_t>(6000))},
+      {"select FID+1 from T_ITEM where FID < 4 order by 1", 3, 1, Variant(static_cast<int64_t>(2))},
+      {"select a.FID, b.FID from T_ITEM a join T_ITEM b on b.FID = a.FID where a.FID <= 2 order by 1", 2, 2, Variant(1)},
+  };
+  for (const auto& c : shapes) {
+    Variant rows = o->call("GetDataList", {Variant(t), Variant(c.sql), Variant(0), Variant()});
+    ASSERT_EQ(rows.countedSize(), c.rows) << c.sql;
+    EXPECT_EQ(rows.at(0).countedSize(), c.columns) << c.sql;
+    EXPECT_EQ(rows.at(0).at(0).toInt64(), c.first.toInt64()) << c.sql;
+    EXPECT_EQ(packet(o->call("GetDataBySQL", {Variant(t), Variant(c.sql), Variant(2)})).rows.size(),
+              static_cast<size_t>(std::min(c.rows, 2))) << c.sql;
+  }
   EXPECT_EQ(codeOf([&] {
               o->call("GetDataList", {Variant(t), Variant("select * from T_ITEM"), Variant(1), Variant::arrayOf({"FNone"})});
             }),
@@ -199,4 +223,38 @@ TEST_F(Queries, SecondConnection) {
   }
   EXPECT_EQ(codeOf([&] { o->call("GetMaxIDWithCnn", {Variant("a\r\nb\r\nc\r\nd\r\ne"), Variant(t), Variant("T"), Variant("F"), Variant("")}); }), -1003);
   EXPECT_EQ(o->call("CheckCnt", {Variant("\r\nnone\r\n\r\n\r\n\r\n1"), Variant(t)}), Variant(0));
+  EXPECT_EQ(o->call("CheckCnt", {Variant("\r\nnone\r\n\r\n\r\n\r\n1"), Variant(t)}), Variant(0));
+}
+
+TEST_F(Queries, ASecondConnectionThatFailedConnectsOnceTheDatabaseIsBack) {
+  std::string t = addAccountSet("q10", {kItemTable});
+  auto o = object();
+  struct Case {
+    std::string database;
+    std::function<Variant(const std::string&)> call;
+    int32_t codeWhileAway;
+    Variant whenBack;
+  };
+  const Case cases[] = {
+      {"away1",
+       [&](const std::string& cnn) {
+         return Variant(static_cast<int32_t>(
+             packet(o->call("GetDataWithCnn", {Variant(cnn), Variant(t), Variant("select * from T_ITEM")})).rows.size()));
+       },
+       -1004, Variant(3)},
+      {"away2",
+       [&](const std::string& cnn) {
+         return o->call("GetMaxIDWithCnn", {Variant(cnn), Variant(t), Variant("T_ITEM"), Variant("FID"), Variant("")});
+       },
+       fis::com::E_UNEXPECTED_, Variant(3)},
+  };
+  for (const auto& c : cases) {
+    std::string cnn = "\r\n" + c.database + "\r\n\r\n\r\n\r\n1";
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(codeOf([&] { c.call(cnn); }), c.codeWhileAway) << c.database << " " << i;
+    EXPECT_EQ(o->call("CheckCnt", {Variant(cnn), Variant(t)}), Variant(0)) << c.database;
+    addAccountSet(c.database, {kItemTable});
+    fillItems(c.database, 3);
+    EXPECT_EQ(c.call(cnn), c.whenBack) << c.database;
+    EXPECT_EQ(o->call("CheckCnt", {Variant(cnn), Variant(t)}), Variant(1)) << c.database;
+  }
 }

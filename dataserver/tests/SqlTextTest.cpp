@@ -7,18 +7,31 @@ using fis::com::Variant;
 
 TEST(SqlText, CountStatementWrapsTheQuery) {
   struct Case {
-    std::string sql, count;
+    std::string sql;
+    size_t columns;
+    std::string count;
   };
+  // The derived table names its columns: both dialects refuse a derived table with an unnamed
+  // (count(*), FID+1) or repeated (a.FID, b.FID) column.
   const Case cases[] = {
-      {"select * from T", "select count(*) from (select * from T) t"},
-      {"select * from T order by FID", "select count(*) from (select * from T) t"},
-      {"select FFrom, (select max(x) from U) m from T where a in (select b from V order by b) order by 1;",
-       "select count(*) from (select FFrom, (select max(x) from U) m from T where a in (select b from V order by b)) t"},
-      {"select 'order by' as x from T", "select count(*) from (select 'order by' as x from T) t"},
-      {"select 1", ""},
-      {"select 'from' as a", ""},
+      {"select * from T", 4, "select count(*) from (select * from T) t (c1, c2, c3, c4)"},
+      {"select * from T order by FID", 1, "select count(*) from (select * from T) t (c1)"},
+      {"select FFrom, (select max(x) from U) m from T where a in (select b from V order by b) order by 1;", 2,
+       "select count(*) from (select FFrom, (select max(x) from U) m from T where a in (select b from V order by b)) t (c1, c2)"},
+      {"select 'order by' as x from T", 1, "select count(*) from (select 'order by' as x from T) t (c1)"},
+      {"select count(*) from T", 1, "select count(*) from (select count(*) from T) t (c1)"},
+      {"select FID+1 from T", 1, "select count(*) from (select FID+1 from T) t (c1)"},
+      {"select a.FID, b.FID from A a join B b on a.FID = b.FID order by a.FID", 2,
+       "select count(*) from (select a.FID, b.FID from A a join B b on a.FID = b.FID) t (c1, c2)"},
+      {"select * from T", 0, "select count(*) from (select * from T) t"},
+      {"with x (a) as (select FID from T) select a, a from x order by a", 2,
+       "with x (a) as (select FID from T) select count(*) from (select a, a from x) t (c1, c2)"},
+      {"select a from T union select b from U order by 1", 1,
+       "select count(*) from (select a from T union select b from U) t (c1)"},
+      {"select 1", 1, ""},
+      {"select 'from' as a", 1, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(countStatement(c.sql), c.count) << c.sql;
+  for (const auto& c : cases) EXPECT_EQ(countStatement(c.sql, c.columns), c.count) << c.sql;
 }
 
 TEST(SqlText, TableOfStatement) {

@@ -1,5 +1,6 @@
 #include "CatalogueLayout.h"
 
+#include "ScrambledText.h"
 #include "crypto/AlgorithmRegistry.h"
 
 #ifndef FISCANA_CATALOGUE_PASSWORD
@@ -75,7 +76,12 @@ DatabaseSchema catalogueSchema() {
   return s;
 }
 
-std::string buildPassword() { return FISCANA_CATALOGUE_PASSWORD; }
+namespace {
+// Kept scrambled in the binary; unscrambled where it is used.
+constexpr fis::text::ScrambledText kBuildPassword(FISCANA_CATALOGUE_PASSWORD);
+}  // namespace
+
+std::string buildPassword() { return kBuildPassword.text(); }
 
 void createCatalogue(const std::string& path, const std::string& password) {
   registerStandardAlgorithms();

@@ -97,6 +97,14 @@ void AppServer::serve(Client* client, Socket sock) {
         err.message = std::string("The result cannot be sent: ") + e.what();
         out = encodeReply(err);
       }
+      if (out.size() > options_.maxFrame) {
+        // Over the frame limit: the call fails on its own, the client's connection goes on.
+        Reply err;
+        err.hresult = com::E_UNEXPECTED_;
+        err.message = kReplyTooLarge;
+        err.session = rep.session;
+        out = encodeReply(err);
+      }
       sock.writeFrame(out);
     }
   } catch (const FrameError& e) {

@@ -119,16 +119,24 @@ Variant CntCore::forward(const char* method, VariantList& a, bool withContext) {
   req.args = a;
   req.session = SessionKeys::instance().get(endpoint_);
   Reply rep;
+  bool tooLarge = false;
   try {
     sock_.writeFrame(encodeRequest(req));
-    auto payload = sock_.readFrame(kDefaultMaxFrame);
-    if (!payload) throw SocketError("connection closed by the server");
-    rep = decodeReply(*payload);
+    try {
+      auto payload = sock_.readFrame(kDefaultMaxFrame);
+      if (!payload) throw SocketError("connection closed by the server");
+      rep = decodeReply(*payload);
+    } catch (const FrameTooLarge& e) {
+      // The call's own result is too large; the connection stays in step once it is read past.
+      sock_.skipBytes(e.size());
+      tooLarge = true;
+    }
   } catch (const std::exception& e) {
     sock_.close();
     broken_ = true;
     throw OleError(com::RPC_S_CALL_FAILED_, std::string(kCallFailed) + " " + e.what());
   }
+  if (tooLarge) throw OleError(com::E_UNEXPECTED_, kReplyTooLarge);
   if (rep.hresult != 0) throw OleError(rep.hresult, rep.message);
   if (!rep.session.empty()) SessionKeys::instance().put(endpoint_, rep.session);
   // By-reference arguments come back in place.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -158,6 +159,62 @@ TEST(RemoteConnector, LostServerGivesBrokenConnectionCodes) {
   EXPECT_EQ(codeOf([&] { c2->call("GetDataBySQL", {Variant("tok"), Variant("s"), Variant(-1)}); }), kSessionRefused);
   login(*c2, "tok");
   EXPECT_EQ(codeOf([&] { c2->call("GetDataBySQL", {Variant("tok"), Variant("s"), Variant(-1)}); }), 0);
+}
+
+// A reply over the frame limit is the call's own error; the connection goes on serving.
+TEST(RemoteConnector, AReplyOverTheFrameLimitFailsOnlyItsCall) {
+  FakeServer srv;
+  // A server that answers its first call with a frame over the connector's limit, then well.
+  Listener rogue("127.0.0.1", 0);
+  std::thread rogueThread([&] {
+    Socket s = rogue.accept(5000);
+    if (!s.valid()) return;
+    try {
+      for (int call = 0; s.readFrame(kDefaultMaxFrame); ++call) {
+        if (call == 0) {
+          uint32_t n = kDefaultMaxFrame + 1;
+          uint8_t head[4];
+          for (int i = 0; i < 4; ++i) head[i] = static_cast<uint8_t>(n >> (8 * i));
+          s.sendAll(head, 4);
+          std::vector<uint8_t> chunk(1 << 20, 0);
+          for (uint32_t left = n; left > 0;) {
+            uint32_t k = std::min<uint32_t>(left, static_cast<uint32_t>(chunk.size()));
+            s.sendAll(chunk.data(), k);
+            left -= k;
+          }
+        } else {
+          Reply r;
+          r.result = Variant(fis::com::Bytes{4, 5});
+          s.writeFrame(encodeReply(r));
+        }
+      }
+    } catch (const std::exception&) {
+    }
+  });
+  struct Case {
+    const char* what;
+    int port;
+    const char* sql;
+    Variant afterwards;
+  };
+  const Case cases[] = {
+      {"over the server's limit", srv.port(), "big", Variant(fis::com::Bytes{1, 2, 3})},
+      {"over the connector's limit", rogue.port(), "s", Variant(fis::com::Bytes{4, 5})},
+  };
+  for (const auto& k : cases) {
+    auto c = connected(k.port);
+    if (k.port == srv.port()) login(*c, "tok");
+    try {
+      c->call("GetDataBySQL", {Variant("tok"), Variant(k.sql), Variant(-1)});
+      ADD_FAILURE() << k.what;
+    } catch (const OleError& e) {
+      EXPECT_EQ(e.code(), fis::com::E_UNEXPECTED_) << k.what;
+      EXPECT_STREQ(e.what(), kReplyTooLarge) << k.what;
+    }
+    EXPECT_EQ(c->call("GetDataBySQL", {Variant("tok"), Variant("s"), Variant(-1)}), k.afterwards) << k.what;
+    c->call("DesRemote", {Variant(""), Variant(0)});
+  }
+  rogueThread.join();
 }
 
 TEST(RemoteServer, MalformedFramesCloseOnlyTheirConnection) {

@@ -49,6 +49,7 @@ inline com::DispatchPtr fakeCore(Recorder& rec) {
   });
   d->on("GetDataBySQL", [record](com::VariantList& a) {
     record("GetDataBySQL", a);
+    if (a[1].toStringOr("") == "big") return Variant(com::Bytes(2u << 20, 7));  // over the test's frame limit
     return Variant(com::Bytes{1, 2, 3});
   });
   d->on("GetLimitData", [record](com::VariantList& a) {

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -117,7 +118,7 @@ std::optional<com::Bytes> Socket::readFrame(uint32_t maxSize) {
   if (!recvExact(head, 4)) return std::nullopt;
   uint32_t n = 0;
   for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(head[i]) << (8 * i);
-  if (n > maxSize) throw FrameError("frame of " + std::to_string(n) + " bytes exceeds the limit of " + std::to_string(maxSize));
+  if (n > maxSize) throw FrameTooLarge(n, maxSize);
   com::Bytes payload(n);
   try {
     if (n > 0 && !recvExact(payload.data(), n)) throw FrameError("truncated frame");
@@ -125,6 +126,15 @@ std::optional<com::Bytes> Socket::readFrame(uint32_t maxSize) {
     throw FrameError(std::string("truncated frame: ") + e.what());
   }
   return payload;
+}
+
+void Socket::skipBytes(uint64_t n) {
+  char buf[64 * 1024];
+  while (n > 0) {
+    size_t k = static_cast<size_t>(std::min<uint64_t>(n, sizeof buf));
+    if (!recvExact(buf, k)) throw SocketError("connection closed inside a frame");
+    n -= k;
+  }
 }
 
 std::string Socket::peerName() const {

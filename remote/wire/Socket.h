@@ -38,9 +38,11 @@ class Socket {
   bool recvExact(void* data, size_t n);
 
   // Frames: a u32 length and the payload. readFrame answers nullopt at a clean end of
-  // stream between frames; an oversized or cut frame raises FrameError.
+  // stream between frames; a cut frame raises FrameError, an oversized one FrameTooLarge
+  // with its payload left unread (skipBytes passes over it).
   void writeFrame(const com::Bytes& payload);
   std::optional<com::Bytes> readFrame(uint32_t maxSize);
+  void skipBytes(uint64_t n);  // raises SocketError when the stream ends first
 
   std::string peerName() const;
 

@@ -8,6 +8,11 @@ using com::Variant;
 
 const char* const kRequestTag = "fis-rpc/1 call";
 const char* const kReplyTag = "fis-rpc/1 reply";
+const char* const kReplyTooLarge = "reply too large";
+
+FrameTooLarge::FrameTooLarge(uint32_t size, uint32_t limit)
+    : FrameError("frame of " + std::to_string(size) + " bytes exceeds the limit of " + std::to_string(limit)),
+      size_(size) {}
 
 namespace {
 

@@ -17,6 +17,18 @@ class FrameError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A frame whose length is over the reader's limit; its payload is still on the stream.
+class FrameTooLarge : public FrameError {
+ public:
+  FrameTooLarge(uint32_t size, uint32_t limit);
+  uint32_t size() const { return size_; }
+
+ private:
+  uint32_t size_;
+};
+
+// The message of a call whose reply does not fit a frame.
+extern const char* const kReplyTooLarge;  // "reply too large"
 extern const char* const kRequestTag;  // "fis-rpc/1 call"
 extern const char* const kReplyTag;    // "fis-rpc/1 reply"
 constexpr uint32_t kDefaultMaxFrame = 64u * 1024u * 1024u;

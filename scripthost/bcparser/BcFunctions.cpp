@@ -15,14 +15,14 @@ using L = BcFloat;
 int64_t toInt64(L v) {
   L t = std::trunc(v);
   if (std::isnan(t) || t < -9.223372036854775808e18L || t >= 9.223372036854775808e18L)
-    throw EbcMathError("Invalid floating point operation");
+    raiseInvalidOp();
   return static_cast<int64_t>(t);
 }
 
 L power(L a, L b) {
   if (b == 0) return 1;
   if (a == 0) {
-    if (b < 0) throw EbcMathError("Floating point division by zero");
+    if (b < 0) raiseZeroDivide();
     return 0;
   }
   return std::pow(a, b);
@@ -30,7 +30,7 @@ L power(L a, L b) {
 
 L intPower(L a, int64_t n) {
   if (n == 0) return 1;
-  if (a == 0 && n < 0) throw EbcMathError("Floating point division by zero");
+  if (a == 0 && n < 0) raiseZeroDivide();
   L r = 1, base = a;
   uint64_t e = n < 0 ? static_cast<uint64_t>(-(n + 1)) + 1 : static_cast<uint64_t>(n);
   while (e) {
@@ -42,8 +42,8 @@ L intPower(L a, int64_t n) {
 }
 
 L logChecked(L a, bool base10) {
-  if (a == 0) throw EbcMathError("Floating point division by zero");
-  if (a < 0) throw EbcMathError("Invalid floating point operation");
+  if (a == 0) raiseZeroDivide();
+  if (a < 0) raiseInvalidOp();
   return base10 ? std::log10(a) : std::log(a);
 }
 
@@ -73,7 +73,7 @@ const BcOperators& bcOperators() {
         int64_t d = toInt64(b);
         if (d == 0) return 0;
         int64_t n = toInt64(a);
-        if (n == std::numeric_limits<int64_t>::min() && d == -1) throw EbcMathError("Integer overflow");
+        if (n == std::numeric_limits<int64_t>::min() && d == -1) raiseOverflow("Integer overflow");
         return static_cast<L>(n / d);
       },
       [](L a, L b) -> L { return power(a, b); },
@@ -90,7 +90,7 @@ void addDefaultFunctions(TbcParser& p) {
   p.CreateOneParamFunc("COSH", [](L a) { return (std::exp(a) + std::exp(-a)) * 0.5L; });
   p.CreateOneParamFunc("COTAN", [](L a) -> L {
     L t = std::tan(a);
-    if (t == 0) throw EbcMathError("Floating point division by zero");
+    if (t == 0) raiseZeroDivide();
     return 1 / t;
   });
   p.CreateOneParamFunc("TAN", [](L a) { return std::tan(a); });
@@ -98,7 +98,7 @@ void addDefaultFunctions(TbcParser& p) {
   p.CreateOneParamFunc("LN", [](L a) { return logChecked(a, false); });
   p.CreateOneParamFunc("LOG", [](L a) { return logChecked(a, true); });
   p.CreateOneParamFunc("SQRT", [](L a) -> L {
-    if (a < 0) throw EbcMathError("Invalid floating point operation");
+    if (a < 0) raiseInvalidOp();
     return std::sqrt(a);
   });
   p.CreateOneParamFunc("ABS", [](L a) { return std::fabs(a); });
@@ -115,7 +115,7 @@ void addDefaultFunctions(TbcParser& p) {
   p.CreateTwoParamFunc("MAX", [](L a, L b) { return a > b ? a : b; });
   p.CreateTwoParamFunc("MOD", [](L a, L b) -> L {
     int64_t d = toInt64(b);
-    if (d == 0) throw EbcMathError("Division by zero");
+    if (d == 0) raiseZeroDivide("Division by zero");
     int64_t n = toInt64(a);
     if (d == -1) return 0;
     return static_cast<L>(n % d);

@@ -1,12 +1,18 @@
 #include <cmath>
+#include <limits>
 
 #include "BcParser.h"
 
 namespace fis::script {
 
+void raiseInvalidOp() { throw EbcMathError("EInvalidOp", "Invalid floating point operation"); }
+void raiseZeroDivide(const char* message) { throw EbcMathError("EZeroDivide", message); }
+void raiseOverflow(const char* message) { throw EbcMathError("EOverflow", message); }
+
 BcFloat checkedResult(BcFloat r) {
-  if (std::isnan(r)) throw EbcMathError("Invalid floating point operation");
-  if (std::isinf(r)) throw EbcMathError("Floating point overflow");
+  if (std::isnan(r)) raiseInvalidOp();
+  // Results travel on as doubles: beyond the double range is an overflow.
+  if (std::isinf(r) || std::fabs(r) > std::numeric_limits<double>::max()) raiseOverflow();
   return r;
 }
 
@@ -46,6 +52,29 @@ void TNParamNode::Optimize() {
 bool TNParamNode::foldable() const {
   for (const auto& c : children_)
     if (!c->isConstant()) return false;
+  return true;
+}
+
+void TChainNode::add(const BcTwoParamFunc* f, TNodePtr operand) { links_.push_back({f, std::move(operand)}); }
+BcFloat TChainNode::GetValue() const {
+  BcFloat v = first_->GetValue();
+  for (const auto& l : links_) v = checkedResult((*l.f)(v, l.operand->GetValue()));
+  return v;
+}
+bool TChainNode::IsUsed(const BcUseKey& key) const {
+  if (first_->IsUsed(key)) return true;
+  for (const auto& l : links_)
+    if (key.function == l.f || l.operand->IsUsed(key)) return true;
+  return false;
+}
+void TChainNode::Optimize() {
+  foldConstants(first_);
+  for (auto& l : links_) foldConstants(l.operand);
+}
+bool TChainNode::foldable() const {
+  if (!first_->isConstant()) return false;
+  for (const auto& l : links_)
+    if (!l.operand->isConstant()) return false;
   return true;
 }
 

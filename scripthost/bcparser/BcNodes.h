@@ -95,6 +95,26 @@ class TNParamNode : public TNode {
   mutable std::vector<BcFloat> values_;  // reused between evaluations
 };
 
+// Operators of one level applied from the left, ((a op1 b) op2 c) ..., as one node: a long
+// flat chain costs no stack depth to evaluate, fold or free.
+class TChainNode : public TNode {
+ public:
+  explicit TChainNode(TNodePtr first) : first_(std::move(first)) {}
+  void add(const BcTwoParamFunc* f, TNodePtr operand);
+  BcFloat GetValue() const override;
+  bool IsUsed(const BcUseKey& key) const override;
+  void Optimize() override;
+  bool foldable() const override;
+
+ private:
+  struct Link {
+    const BcTwoParamFunc* f;
+    TNodePtr operand;
+  };
+  TNodePtr first_;
+  std::vector<Link> links_;
+};
+
 // Replaces `node` by a constant when it is a function node whose children are all constants;
 // folds its children first.
 void foldConstants(TNodePtr& node);

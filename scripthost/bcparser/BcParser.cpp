@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 
 #include "BcFunctions.h"
@@ -91,11 +92,15 @@ bool parseNumber(const std::string& s, BcFloat& out) {
   if (s.size() > 1 && s[0] == '0' && s[1] != '.') return false;
   text::CNumericLocale c;
   out = std::strtold(s.c_str(), nullptr);
-  return std::isfinite(out);
+  // Values travel on as doubles: a number beyond their range is an overflow.
+  if (!std::isfinite(out) || std::fabs(out) > std::numeric_limits<double>::max()) raiseOverflow();
+  return true;
 }
 
-// The position (1-based) of the loosest, rightmost operator at depth 0, or 0.
-int findOperator(const std::string& s) {
+// The position (1-based) of the loosest, rightmost operator at depth 0, or 0. `sameLevel`
+// receives the positions of every candidate of the chosen operator's level, in order.
+int findOperator(const std::string& s, std::vector<int>* sameLevel = nullptr) {
+  std::vector<std::pair<int, int>> candidates;  // position, level
   int depth = 0, run = 0, chosen = 0, chosenLevel = 13;
   for (size_t i = 0; i < s.size(); ++i) {
     if (run > 2) return 0;
@@ -116,13 +121,19 @@ int findOperator(const std::string& s) {
       run = 0;
       continue;
     }
-    if (level && depth == 0 && run == 0 && level <= chosenLevel) {
-      chosen = static_cast<int>(i) + 1;
-      chosenLevel = level;
+    if (level && depth == 0 && run == 0) {
+      if (sameLevel) candidates.emplace_back(static_cast<int>(i) + 1, level);
+      if (level <= chosenLevel) {
+        chosen = static_cast<int>(i) + 1;
+        chosenLevel = level;
+      }
     }
     bool pairSecond = i > 0 && ((c == '=' && (s[i - 1] == '<' || s[i - 1] == '>')) || (c == '>' && s[i - 1] == '<'));
     if (!pairSecond) ++run;
   }
+  if (sameLevel && run <= 2)
+    for (const auto& [pos, level] : candidates)
+      if (level == chosenLevel) sameLevel->push_back(pos);
   return chosen;
 }
 
@@ -214,7 +225,11 @@ TNodePtr TbcParser::parseText(const std::string& input) {
   BcFloat number;
   if (parseNumber(s, number)) return std::make_unique<TBasicNode>(number);
   if (auto it = vars_.find(s); it != vars_.end()) return std::make_unique<TVarNode>(it->second.get());
-  int p = findOperator(s);
+  std::vector<int> sameLevel;
+  int p = findOperator(s, &sameLevel);
+  // An operator at position 1 is a sign of the first operand.
+  if (!sameLevel.empty() && sameLevel.front() == 1) sameLevel.erase(sameLevel.begin());
+  if (p > 1 && sameLevel.size() > 1) return parseChain(s, sameLevel);
   if (p <= 1) {
     if (s[0] == '!' || s[0] == '+' || s[0] == '-') {
       const BcOperators& ops = bcOperators();
@@ -239,36 +254,49 @@ TNodePtr TbcParser::parseText(const std::string& input) {
   return tryNParam(s);
 }
 
+namespace {
+
+// The two-operand operator at 0-based `at` of `s` and its length; null where none may stand.
+const BcTwoParamFunc* twoParamOperator(const std::string& s, size_t at, size_t& len) {
+  char c = s[at];
+  if (c == '!' || at + 1 >= s.size()) return nullptr;
+  const BcOperators& ops = bcOperators();
+  len = 1;
+  char next = s[at + 1];
+  switch (c) {
+    case '|': return &ops.orOp;
+    case '&': return &ops.andOp;
+    case '=': return &ops.eq;
+    case '<':
+      if (next == '>') return len = 2, &ops.ne;
+      if (next == '=') return len = 2, &ops.le;
+      return &ops.lt;
+    case '>':
+      if (next == '=') return len = 2, &ops.ge;
+      return &ops.gt;
+    case '+': return &ops.add;
+    case '-': return &ops.sub;
+    case '*': return &ops.mul;
+    case '/': return &ops.div;
+    case '%': return &ops.quot;
+    case '^': return &ops.power;
+    default: return nullptr;
+  }
+}
+
+// A left operand this short is read as a whole text: it may be a variable whose name holds
+// operator characters.
+constexpr size_t kShortOperand = MAX_NAME_LEN + 1;
+
+}  // namespace
+
 TNodePtr TbcParser::tryTwoParam(const std::string& s, int p) {
   if (p > 0) {
     size_t at = static_cast<size_t>(p - 1);
-    char c = s[at];
-    if (c == '!' || at + 1 >= s.size()) return nullptr;
-    const BcOperators& ops = bcOperators();
-    const BcTwoParamFunc* f = nullptr;
     size_t len = 1;
-    char next = s[at + 1];
-    switch (c) {
-      case '|': f = &ops.orOp; break;
-      case '&': f = &ops.andOp; break;
-      case '=': f = &ops.eq; break;
-      case '<':
-        if (next == '>') f = &ops.ne, len = 2;
-        else if (next == '=') f = &ops.le, len = 2;
-        else f = &ops.lt;
-        break;
-      case '>':
-        if (next == '=') f = &ops.ge, len = 2;
-        else f = &ops.gt;
-        break;
-      case '+': f = &ops.add; break;
-      case '-': f = &ops.sub; break;
-      case '*': f = &ops.mul; break;
-      case '/': f = &ops.div; break;
-      case '%': f = &ops.quot; break;
-      case '^': f = &ops.power; break;
-      default: return nullptr;
-    }
+    const BcTwoParamFunc* f = twoParamOperator(s, at, len);
+    if (!f) return nullptr;
+    char c = s[at];
     std::string left = s.substr(0, at), right = s.substr(at + len);
     if ((c == '<' || c == '>') && (left.empty() || right.empty())) return nullptr;
     TNodePtr a = parseText(left);
@@ -294,6 +322,27 @@ TNodePtr TbcParser::tryTwoParam(const std::string& s, int p) {
   TNodePtr b = parseText(args.substr(comma + 1));
   if (!b) return nullptr;
   return std::make_unique<TTwoParamNode>(it->second.get(), std::move(a), std::move(b));
+}
+
+TNodePtr TbcParser::parseChain(const std::string& s, const std::vector<int>& positions) {
+  // The first operand: the text before the first operator past the short left part.
+  size_t m = 0;
+  while (m + 1 < positions.size() && static_cast<size_t>(positions[m + 1] - 1) <= kShortOperand) ++m;
+  std::string first = s.substr(0, static_cast<size_t>(positions[m] - 1));
+  TNodePtr head = parseText(first);
+  if (!head) return nullptr;
+  auto chain = std::make_unique<TChainNode>(std::move(head));
+  for (size_t i = m; i < positions.size(); ++i) {
+    size_t at = static_cast<size_t>(positions[i] - 1), len = 1;
+    const BcTwoParamFunc* f = twoParamOperator(s, at, len);
+    if (!f) return nullptr;
+    size_t end = i + 1 < positions.size() ? static_cast<size_t>(positions[i + 1] - 1) : s.size();
+    if (end <= at + len) return nullptr;
+    TNodePtr operand = parseText(s.substr(at + len, end - at - len));
+    if (!operand) return nullptr;
+    chain->add(f, std::move(operand));
+  }
+  return chain;
 }
 
 TNodePtr TbcParser::tryNParam(const std::string& s) {

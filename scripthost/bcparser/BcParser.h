@@ -21,10 +21,21 @@ class EbcParserError : public std::runtime_error {
 };
 
 // An arithmetic failure during evaluation (invalid operation, overflow, division by zero).
+// Scripts see it as the math error class it names.
 class EbcMathError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  EbcMathError(const char* scriptClass, const std::string& message)
+      : std::runtime_error(message), scriptClass_(scriptClass) {}
+  // "EInvalidOp", "EZeroDivide" or "EOverflow", each a descendant of "EMathError".
+  const char* scriptClass() const { return scriptClass_; }
+
+ private:
+  const char* scriptClass_;
 };
+
+[[noreturn]] void raiseInvalidOp();
+[[noreturn]] void raiseZeroDivide(const char* message = "Floating point division by zero");
+[[noreturn]] void raiseOverflow(const char* message = "Floating point overflow");
 
 // Names compare without regard to case.
 struct BcNameLess {
@@ -86,6 +97,9 @@ class TbcParser {
   };
   TNodePtr parseText(const std::string& s);
   TNodePtr tryTwoParam(const std::string& s, int p);
+  // A run of operators of one level at the top of `s` (candidates at 1-based `positions`),
+  // built from the left without one nesting level per operator.
+  TNodePtr parseChain(const std::string& s, const std::vector<int>& positions);
   TNodePtr tryNParam(const std::string& s);
   // FunctionCall: the name and the argument text of "NAME(args)", or false.
   bool functionCall(const std::string& s, std::string& name, std::string& args) const;

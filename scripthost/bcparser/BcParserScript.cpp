@@ -32,7 +32,7 @@ Variant guarded(F&& f) {
   } catch (const EbcParserError& e) {
     throw pascal::ScriptRaise{pascal::makeException(gParserErrorClass, e.what()), {}};
   } catch (const EbcMathError& e) {
-    throw ScriptException("EMathError", e.what());
+    throw ScriptException(e.scriptClass(), e.what());
   }
 }
 
@@ -60,10 +60,10 @@ pascal::LibraryP makeBcParserLibrary() {
       .property("Expression", [](P& s) { return Variant(s.parser.Expression()); },
                 [](P& s, const Variant& v) { s.parser.SetExpression(v.toString()); })
       .property("Value", [](P& s) { return guarded([&] { return num(s.parser.Evaluate()); }); })
-      .property("X", [](P& s) { return num(s.parser.X()); },
-                [](P& s, const Variant& v) { s.parser.SetX(v.toDouble()); })
-      .property("Y", [](P& s) { return num(s.parser.Y()); },
-                [](P& s, const Variant& v) { s.parser.SetY(v.toDouble()); })
+      .property("X", [](P& s) { return guarded([&] { return num(s.parser.X()); }); },
+                [](P& s, const Variant& v) { guarded([&] { s.parser.SetX(v.toDouble()); return Variant(); }); })
+      .property("Y", [](P& s) { return guarded([&] { return num(s.parser.Y()); }); },
+                [](P& s, const Variant& v) { guarded([&] { s.parser.SetY(v.toDouble()); return Variant(); }); })
       .indexed("Variable", 1, [](P& s, VariantList& i) { return guarded([&] { return num(s.parser.GetVar(name(i[0]))); }); },
                [](P& s, VariantList& i, const Variant& v) {
                  guarded([&] {

@@ -102,6 +102,12 @@ void ScriptCore::run(int type, const std::string& text) {
   }
 }
 
+namespace {
+// The data-access server's own error codes (-1001 "SQLConnection Set Error.", -301 ...) are small
+// negative numbers; HRESULTs have the severity bit and a facility.
+bool isServerErrorCode(int32_t code) { return code < 0 && code > -0x10000; }
+}  // namespace
+
 Variant ScriptCore::ExecScript(VariantList& args) {
   args[4] = Variant();
   prepare();
@@ -118,8 +124,10 @@ Variant ScriptCore::ExecScript(VariantList& args) {
       } catch (...) {
       }
     }
-    // A server's error keeps its code; everything else is an unexpected failure with the
+    // A server's error keeps its code and its own text; an error with an HRESULT keeps its
+    // code with the script's position; everything else is an unexpected failure with the
     // script's message and position.
+    if (isServerErrorCode(e.errorCode())) throw com::OleError(e.errorCode(), e.message());
     if (e.errorCode() != 0) throw com::OleError(e.errorCode(), e.what());
     throw;
   } catch (...) {

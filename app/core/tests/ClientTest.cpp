@@ -7,6 +7,7 @@
 #include "SilentAbort.h"
 #include "DBToken.h"
 #include "UserInfo.h"
+#include "ScrambledText.h"
 #include "XorScramble.h"
 #include "com/ServerObjects.h"
 
@@ -435,6 +436,10 @@ TEST(XorScrambleTest, RoundTripAndNoNulBytes) {
   }
   // An odd last byte stays as it is.
   EXPECT_EQ(XorScramble("abc").back(), 'c');
+  // A built-in text scrambled by the compiler is the same scrambled form.
+  constexpr fis::text::ScrambledText builtIn("fiscana-catalogue");
+  EXPECT_EQ(std::string(builtIn.bytes.begin(), builtIn.bytes.end()), XorScramble("fiscana-catalogue"));
+  EXPECT_EQ(builtIn.text(), "fiscana-catalogue");
 }
 
 }  // namespace

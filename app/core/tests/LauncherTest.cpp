@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -18,6 +20,7 @@
 #include "FrmRichEdit.h"
 #include "FunctionId.h"
 #include "Launcher.h"
+#include "LinkRoute.h"
 #include "ModalValue.h"
 #include "RightsMask.h"
 #include "SilentAbort.h"
@@ -274,6 +277,110 @@ TEST_F(LauncherTest, MainWindowGroupsAndFirstActivation) {
   EXPECT_FALSE(main.groupExpanded(4));
   EXPECT_FALSE(main.groupExpanded(5));
   main.close();
+}
+
+TEST_F(LauncherTest, TheWindowsOwnMaximiseOpensTheAnalysisGroups) {
+  ASSERT_GT(QGuiApplication::primaryScreen()->geometry().width(), 900);
+  TFstart main;
+  main.show();
+  main.firstActivation();
+  main.restoreCommand();
+  ASSERT_FALSE(main.groupExpanded(4));
+  // The real maximise path (title bar, window manager), not a call of our own.
+  main.setWindowState(Qt::WindowMaximized);
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_TRUE(main.groupExpanded(4));
+  EXPECT_TRUE(main.groupExpanded(5));
+  main.close();
+}
+
+TEST_F(LauncherTest, EveryActivationMaximises) {
+  TFstart main;
+  main.show();
+  main.firstActivation();
+  QWidget other;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    main.setWindowState(Qt::WindowNoState);
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    main.activateWindow();
+    QApplication::processEvents();
+    EXPECT_TRUE(main.isActiveWindow());
+    EXPECT_TRUE(main.windowState() & Qt::WindowMaximized);
+  }
+  main.close();
+}
+
+// The launch pad's lines run from picture edge to picture edge and cross no label and no other
+// picture, at the narrowest and a wide window.
+TEST_F(LauncherTest, LaunchPadLinesCrossNoLabel) {
+  struct Case {
+    int width, height;
+  };
+  for (const Case c : {Case{800, 560}, Case{1024, 700}, Case{1280, 960}}) {
+    SCOPED_TRACE(c.width);
+    TFstart main;
+    main.show();
+    main.setWindowState(Qt::WindowNoState);
+    main.resize(c.width, c.height);
+    QApplication::processEvents();
+    main.RecomputeLayout();
+    ASSERT_EQ(main.width(), c.width);
+    const auto labels = main.launchLabelRects();
+    const auto pictures = main.launchPictureRects();
+    ASSERT_EQ(main.launchLinks().size(), 5u);
+    for (const QPolygonF& path : main.launchLinks()) {
+      ASSERT_GE(path.size(), 2);
+      auto onEdgeOfAPicture = [&](const QPointF& p) {
+        for (const QRect& r : pictures) {
+          const QRectF f(r);
+          const bool inside = f.adjusted(-1.5, -1.5, 1.5, 1.5).contains(p);
+          const bool deep = f.adjusted(1.5, 1.5, -1.5, -1.5).contains(p);
+          if (inside && !deep) return true;
+        }
+        return false;
+      };
+      EXPECT_TRUE(onEdgeOfAPicture(path.front()));
+      EXPECT_TRUE(onEdgeOfAPicture(path.back()));
+      for (int i = 1; i < path.size(); ++i) {
+        for (const QRect& l : labels)
+          EXPECT_FALSE(segmentHitsRect(path[i - 1], path[i], QRectF(l)))
+              << "line (" << path[i - 1].x() << "," << path[i - 1].y() << ")-(" << path[i].x() << "," << path[i].y()
+              << ") crosses the label at " << l.x() << "," << l.y();
+        int pictureHits = 0;
+        for (const QRect& r : pictures)
+          if (segmentHitsRect(path[i - 1], path[i], QRectF(r).adjusted(2, 2, -2, -2))) ++pictureHits;
+        EXPECT_EQ(pictureHits, 0);
+      }
+    }
+    main.close();
+  }
+}
+
+TEST(LinkRouteTest, StraightWhenFreeElseAroundTheObstacle) {
+  struct Case {
+    const char* name;
+    QRectF from, to;
+    std::vector<QRectF> obstacles;
+    int points;  // 2 straight, 3 one bend, 4 two bends
+  };
+  const QRectF area(0, 0, 400, 300);
+  const Case cases[] = {
+      {"free", {10, 10, 20, 20}, {200, 10, 20, 20}, {}, 2},
+      {"label on the straight way", {10, 10, 20, 20}, {200, 100, 20, 20}, {{95, 50, 30, 25}}, 3},
+      {"label between aligned pictures", {10, 10, 20, 20}, {200, 10, 20, 20}, {{100, 12, 40, 16}}, 4},
+      {"wall in the way", {10, 100, 20, 20}, {200, 100, 20, 20}, {{100, 40, 10, 200}}, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QPolygonF p = routeLink(c.from, c.to, c.obstacles, area);
+    EXPECT_EQ(p.size(), c.points);
+    for (int i = 1; i < p.size(); ++i)
+      for (const QRectF& o : c.obstacles) EXPECT_FALSE(segmentHitsRect(p[i - 1], p[i], o));
+  }
 }
 
 // A parent that paints its own background, like a gradient panel.

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <functional>
+#include <memory>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <fstream>
 
@@ -81,6 +86,55 @@ TEST_F(LoginTest, SettingsDefaultsAndValues) {
     EXPECT_EQ(UserInfo.LangID, c.lang ? c.lang : systemLanguageId());
     EXPECT_EQ(login.user()->text().toStdString(), c.user);
     EXPECT_EQ(login.accountSets()->count(), 0);  // nothing remembered: nothing loaded yet
+  }
+}
+
+TEST_F(LoginTest, LanguageIdsOfLocales) {
+  struct Case {
+    QLocale locale;
+    int id;
+  };
+  const Case cases[] = {
+      {QLocale(QLocale::Chinese, QLocale::China), 2052},          {QLocale(QLocale::Chinese, QLocale::Taiwan), 1028},
+      {QLocale(QLocale::English, QLocale::UnitedStates), 1033},   {QLocale(QLocale::English, QLocale::UnitedKingdom), 2057},
+      {QLocale(QLocale::German, QLocale::Germany), 1031},         {QLocale(QLocale::German, QLocale::Austria), 1031},
+      {QLocale(QLocale::Swahili, QLocale::Kenya), 0x0C00},        {QLocale::c(), 1033},
+  };
+  for (const auto& c : cases) EXPECT_EQ(languageIdOf(c.locale), c.id) << c.locale.name().toStdString();
+}
+
+// A language of 0 stands for the system's language: it is looked up at each start and stays 0
+// in the settings; a language that is neither Chinese nor English keeps the design texts.
+TEST_F(LoginTest, SystemLanguageStaysZeroInTheSettings) {
+  struct Case {
+    const char* name;
+    const char* ini;
+    int systemLang;  // 0: the real one
+    int storedAfter;
+    const char* okCaption;
+  };
+  const Case cases[] = {
+      {"zero kept", "[Client]\r\nDefDB=01234567|Second\r\nDefLng=0\r\n", 0, 0, nullptr},
+      {"missing kept as zero", "[Client]\r\nDefDB=01234567|Second\r\n", 0, 0, nullptr},
+      {"chosen kept", "[Client]\r\nDefDB=01234567|Second\r\nDefLng=1033\r\n", 0, 1033, "OK"},
+      {"German: design texts", "[Client]\r\nDefDB=01234567|Second\r\nDefLng=1031\r\n", 0, 1031, "确定"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UserInfo.reset();
+    writeIni(c.ini);
+    queueObject(progid::kLocalData, makeDemoDataObj());
+    session().DataObj.reset();
+    TFrmLogin login(dir);
+    if (c.okCaption) EXPECT_EQ(login.findChild<QPushButton*>("RzBtnOK")->text().toStdString(), c.okCaption);
+    login.user()->setText("admin");
+    login.password()->setText("secret");
+    login.OkClicked();
+    ASSERT_EQ(login.result(), QDialog::Accepted);
+    text::IniFile ini(clientIniPath(dir));
+    ini.load();
+    EXPECT_EQ(ini.readInteger("Client", "DefLng", -1), c.storedAfter);
+    if (c.storedAfter == 0) EXPECT_EQ(UserInfo.LangID, systemLanguageId());
   }
 }
 
@@ -256,7 +310,7 @@ TEST_F(LoginTest, PasswordChange) {
       EXPECT_TRUE(messages->shown.empty());
     if (c.written) {
       ASSERT_EQ(sql.size(), 1u);
-      EXPECT_EQ(sql[0], "update S_UserInfo set FUserPass='ENC(n''ew)' where FUserCode = 'admin'");
+      EXPECT_EQ(sql[0], "update S_UserInfo set FUserPass='ENC(n''ew)' where upper(FUserCode) = upper('admin')");
     } else {
       EXPECT_TRUE(sql.empty());
     }
@@ -305,6 +359,127 @@ TEST_F(LoginTest, ConnectionSettingsPortsAndUnreachableServer) {
   ASSERT_FALSE(remote->calls.empty());
   EXPECT_EQ(remote->calls[0].method, "SetRemote");
   EXPECT_EQ(remote->calls[0].args[0], Variant(1));
+}
+
+// Enter moves from field to field and presses a focused button: with the account set and the
+// user remembered, Enter, Enter logs in.
+void pressEnter(QWidget* w) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+}
+
+TEST_F(LoginTest, EnterEnterLogsIn) {
+  writeIni("[Client]\r\nDefDB=01234567|Second\r\nDefLng=2052\r\nUser=admin\r\n");
+  TFrmLogin login(dir);
+  login.show();
+  QApplication::processEvents();
+  login.password()->setText("secret");
+  ASSERT_EQ(login.focusWidget(), login.password());
+  pressEnter(login.focusWidget());
+  ASSERT_EQ(login.focusWidget(), login.okButton());
+  pressEnter(login.focusWidget());
+  EXPECT_EQ(login.result(), QDialog::Accepted);
+  EXPECT_EQ(UserInfo.UserCode, "ADMIN");
+}
+
+TEST_F(LoginTest, EnterOnTheFocusedOkButtonOfTheSmallDialogs) {
+  struct Case {
+    const char* name;
+    std::function<TFrmDown*()> make;
+    std::function<void(TFrmDown*)> fill;
+  };
+  UserInfo.UserPass = "secret";
+  UserInfo.UserCode = "ADMIN";
+  UserInfo.Host = "";
+  setPasswordStorer([](const std::string& p) { return "ENC(" + p + ")"; });
+  const Case cases[] = {
+      {"language", [] { return new TFrmLng(); }, [](TFrmDown*) {}},
+      {"password change", [] { return new TFrmChgPass(); },
+       [](TFrmDown* d) {
+         auto* f = static_cast<TFrmChgPass*>(d);
+         f->oldPass()->setText("secret");
+         f->newPass()->setText("n");
+         f->confirm()->setText("n");
+       }},
+      {"connection settings", [] { return new TFrmCommsSet(); }, [](TFrmDown*) {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    queueObject(progid::kLocalData, makeDemoDataObj());
+    session().DataObj = makeDemoDataObj();
+    std::unique_ptr<TFrmDown> d(c.make());
+    d->show();
+    QApplication::processEvents();
+    c.fill(d.get());
+    QWidget* first = d->focusWidget();
+    ASSERT_TRUE(first);
+    // Enter walks the fields to the OK button, then presses it.
+    for (int i = 0; i < 8 && d->focusWidget() != d->okButton(); ++i) pressEnter(d->focusWidget());
+    ASSERT_EQ(d->focusWidget(), d->okButton());
+    pressEnter(d->okButton());
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(messages->shown.empty());
+  }
+}
+
+TEST_F(LoginTest, SmallDialogButtonCaptionsFollowTheLanguage) {
+  struct Case {
+    int lang;
+    const char *ok, *cancel;
+  };
+  for (const auto& c : {Case{1033, "OK", "Cancel"}, Case{2052, "确定", "取消"}}) {
+    UserInfo.LangID = c.lang;
+    TFrmLng d;
+    d.show();
+    EXPECT_EQ(d.okButton()->text().toStdString(), c.ok);
+    EXPECT_EQ(d.cancelButton()->text().toStdString(), c.cancel);
+    EXPECT_EQ(d.okButton()->toolTip().toStdString(), c.ok);
+  }
+}
+
+// The empty account-set list loads when it is opened, by mouse or by keyboard.
+TEST_F(LoginTest, EmptyAccountSetListLoadsWhenOpenedFromTheKeyboard) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+  };
+  for (const auto& c : {Case{"F4", Qt::Key_F4, Qt::NoModifier}, Case{"Alt+Down", Qt::Key_Down, Qt::AltModifier}}) {
+    SCOPED_TRACE(c.name);
+    std::remove(clientIniPath(dir).c_str());
+    queueObject(progid::kLocalData, makeDemoDataObj());
+    session().DataObj.reset();
+    TFrmLogin login(dir);
+    login.show();
+    QApplication::processEvents();
+    ASSERT_EQ(login.accountSets()->count(), 0);
+    QKeyEvent press(QEvent::KeyPress, c.key, c.mods);
+    QApplication::sendEvent(login.accountSets(), &press);
+    EXPECT_EQ(login.accountSets()->count(), 2);
+    login.accountSets()->hidePopup();
+  }
+}
+
+// The settings dialog turns remote mode on only once the connection stands.
+TEST_F(LoginTest, RemoteModeOnlyAfterTheConnectionStands) {
+  UserInfo.IsRemote = false;
+  const auto local = makeDemoDataObj();
+  session().DataObj = local;
+  TFrmCommsSet dlg;
+  dlg.show();
+  auto probe = makeDemoDataObj("connector");
+  queueObject(progid::kRemoteData, probe);
+  auto failing = makeDemoDataObj("connector");
+  failing->failAlways(com::RPC_S_SERVER_UNAVAILABLE_, "gone", "SetRemote");
+  queueObject(progid::kRemoteData, failing);
+  dlg.conType()->setCurrentIndex(1);
+  dlg.port()->setText("2110");
+  dlg.host()->setText("127.0.0.1");
+  dlg.net()->setChecked(true);
+  dlg.okButton()->click();
+  EXPECT_FALSE(UserInfo.IsRemote);
+  EXPECT_EQ(session().DataObj, local);
+  EXPECT_NE(dlg.result(), QDialog::Accepted);
 }
 
 }  // namespace

@@ -72,6 +72,11 @@ TEST(ProgramTest, DemoLoginAndMainWindowPicture) {
   EXPECT_GE(img.width(), 640);
   // The login wrote the settings back.
   EXPECT_TRUE(std::filesystem::exists(dir + "/fiscana.ini"));
+  // The login form's default user "admin" is the demo's ADMIN: user codes match in any case.
+  std::filesystem::remove(png);
+  r = runFiscana({"--config", cfg, "--login", "admin:Demo-Pass.2", "--screenshot", QString::fromStdString(png)}, dir);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(png));
 }
 #endif
 

@@ -8,7 +8,7 @@ using namespace fis::script;
 
 namespace {
 
-enum class Outcome { Value, SyntaxError, MathError };
+enum class Outcome { Value, SyntaxError, ZeroDivide, InvalidOp, Overflow };
 
 struct Case {
   const char* expr;
@@ -30,7 +30,7 @@ TEST(bcparser_expressions, EdgeCases) {
       {"-7%2", Outcome::Value, -3},
       {"MOD(7,2)", Outcome::Value, 1},
       {"MOD(-7,2)", Outcome::Value, -1},
-      {"MOD(7,0)", Outcome::MathError, 0},
+      {"MOD(7,0)", Outcome::ZeroDivide, 0},
       {"1<2", Outcome::Value, 1},
       {"2<=2", Outcome::Value, 1},
       {"3<>3", Outcome::Value, 0},
@@ -73,10 +73,18 @@ TEST(bcparser_expressions, EdgeCases) {
       {"()", Outcome::SyntaxError, 0},
       {"UNKNOWN+1", Outcome::SyntaxError, 0},
       {"1!2", Outcome::SyntaxError, 0},
-      {"LN(-1)", Outcome::MathError, 0},
-      {"SQRT(-4)", Outcome::MathError, 0},
-      {"LN(0)", Outcome::MathError, 0},
-      {"10^5000", Outcome::MathError, 0},
+      {"LN(-1)", Outcome::InvalidOp, 0},
+      {"SQRT(-4)", Outcome::InvalidOp, 0},
+      {"LN(0)", Outcome::ZeroDivide, 0},
+      {"10^5000", Outcome::Overflow, 0},
+      {"EXP(100000)", Outcome::Overflow, 0},
+      {"1E308*10", Outcome::Overflow, 0},
+      {"1E4000", Outcome::Overflow, 0},
+      {"-1E4000+1", Outcome::Overflow, 0},
+      {"1E308+1E308", Outcome::Overflow, 0},
+      {"1E308", Outcome::Value, 1e308},
+      {"INTPOW(0,-1)", Outcome::ZeroDivide, 0},
+      {"COTAN(0)", Outcome::ZeroDivide, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expr);
@@ -94,8 +102,16 @@ TEST(bcparser_expressions, EdgeCases) {
           EXPECT_EQ(std::string(e.what()), std::string("Syntax error in expression ") + c.expr);
         }
         break;
-      case Outcome::MathError:
-        EXPECT_THROW(p.Evaluate(), EbcMathError);
+      default:
+        try {
+          p.Evaluate();
+          ADD_FAILURE() << "no error";
+        } catch (const EbcMathError& e) {
+          const char* expected = c.outcome == Outcome::ZeroDivide ? "EZeroDivide"
+                                 : c.outcome == Outcome::InvalidOp ? "EInvalidOp"
+                                                                   : "EOverflow";
+          EXPECT_STREQ(e.scriptClass(), expected);
+        }
         break;
     }
   }
@@ -201,7 +217,16 @@ TEST(bcparser_expressions, DeepNesting) {
       {"(((2))*((3)))", true, 6},
       {"((1)+2)-(3+(4))", true, -4},
       {"(((1)))+((2)", false, 0},
-      {"1" + repeated("+1", 3000), false, 0},
+      // A flat chain is no nesting, however long.
+      {"1" + repeated("+1", 1000), true, 1001},
+      {"1" + repeated("+1", 3000), true, 3001},
+      {"1" + repeated("+1", 99999), true, 100000},
+      {"2" + repeated("*1-1+1", 50000), true, 2},
+      {repeated("(", 900) + "1" + repeated("-1", 2000) + repeated(")", 900), true, -1999},
+      {"-1" + repeated("-1", 1000), true, -1001},
+      {"1" + repeated("+1", 1000) + "+", false, 0},
+      {"1" + repeated("+1", 1000) + "++*1", false, 0},
+      {"1" + repeated("<2", 300), true, 1},
       {repeated("-", 3000) + "1", false, 0},
       {repeated("!(", 3000) + "0" + repeated(")", 3000), false, 0},
       {repeated("ABS(", 3000) + "1" + repeated(")", 3000), false, 0},

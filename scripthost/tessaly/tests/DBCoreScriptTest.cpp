@@ -167,4 +167,42 @@ end.)";
             "plain");
 }
 
+// An error of a nested run carries the position of the script that raised it, once; a
+// server's error reaches the caller with its code and its own text.
+TEST_F(tdbcore_scripts, NestedRunErrorsKeepOnePosition) {
+  struct Case {
+    const char* name;
+    std::string script;
+    int32_t code;
+    std::string message;
+  };
+  auto nest = [](const std::string& body) {
+    std::string quoted;
+    for (char ch : body) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+    return "var db: TDBCore; r: Variant; begin db := TDBCore.Create(Params); db.ExecScript(0, '" + quoted +
+           "', Params, r); end.";
+  };
+  const Case cases[] = {
+      {"one level", nest("raise Exception.Create('boom');"), fis::com::E_UNEXPECTED_, "Line 1, column 1: boom"},
+      {"two levels", nest(nest("r := 1; raise Exception.Create('boom');")), fis::com::E_UNEXPECTED_,
+       "Line 1, column 9: boom"},
+      {"a run error, two levels", nest(nest("r := 1;  r := 1 div 0;")), fis::com::E_UNEXPECTED_, ""},
+      {"server error, two levels", nest(nest("TDBCore.Create(Params)._GetDataWithCnn2('a', 'select 1');")), -1003,
+       "连接信息串设置不正确."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      run(c.script, pair(context()));
+      ADD_FAILURE() << "no error";
+    } catch (const com::OleError& e) {
+      EXPECT_EQ(e.code(), c.code);
+      std::string what = e.what();
+      if (!c.message.empty()) EXPECT_EQ(what, c.message);
+      // One position, whatever the depth.
+      EXPECT_EQ(what.find("Line "), what.rfind("Line ")) << what;
+    }
+  }
+}
+
 }  // namespace

@@ -66,6 +66,30 @@ TEST_F(scripthost_core, HostFunctions) {
        "try p.Parse; except on E: EbcParserError do Params := E.Message; end; end.",
        Variant("Syntax error in expression 1+")},
       {"Params := MAX_NAME_LEN;", Variant(255)},
+      // Arithmetic errors reach the script as their own classes, all of them math errors.
+      {"var p: Variant; begin p := TbcParser.Create; p.Expression := 'MOD(1,0)'; "
+       "try Params := p.Value; except on E: EZeroDivide do Params := E.ClassName; end; end.",
+       Variant("EZeroDivide")},
+      {"var p: Variant; begin p := TbcParser.Create; p.Expression := 'SQRT(-1)'; "
+       "try Params := p.Value; except on E: EInvalidOp do Params := E.ClassName; end; end.",
+       Variant("EInvalidOp")},
+      {"var p: Variant; begin p := TbcParser.Create; p.Expression := 'LN(0)'; "
+       "try Params := p.Value; except on E: EMathError do Params := E.ClassName; end; end.",
+       Variant("EZeroDivide")},
+      {"var p: Variant; begin p := TbcParser.Create; p.Expression := '1E308*10'; "
+       "try Params := p.Value; except on E: EOverflow do Params := E.ClassName; end; end.",
+       Variant("EOverflow")},
+      {"var p: Variant; begin p := TbcParser.Create; p.Expression := 'EXP(100000)'; "
+       "try Params := p.Value; except on E: EMathError do Params := E.ClassName; end; end.",
+       Variant("EOverflow")},
+      // X and Y fail like the other operations once the variables are gone.
+      {"var p: Variant; begin p := TbcParser.Create; p.DeleteAllVars; "
+       "try Params := p.X; except on E: EbcParserError do Params := E.Message; end; end.",
+       Variant("Variable X is not found.")},
+      {"var p: Variant; begin p := TbcParser.Create; p.DeleteAllVars; "
+       "try Params := p.Y; except on E: EbcParserError do Params := E.ClassName; end; end.",
+       Variant("EbcParserError")},
+      {"var p: Variant; begin p := TbcParser.Create; p.DeleteAllVars; p.Y := 4; Params := p.Y; end.", Variant(4)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
