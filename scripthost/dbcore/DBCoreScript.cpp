@@ -52,6 +52,14 @@ pascal::LibraryP makeDBCoreLibrary() {
       .method("WarnChoiceMessage", 1, [](D& d, VariantList& a) { return Variant(d.get().WarnChoiceMessage(s(a[0]))); })
       .method("CheckMessage", 1, [](D& d, VariantList& a) { return Variant(d.get().CheckMessage(s(a[0]))); })
       .method("InfoMessage", 1, [](D& d, VariantList& a) { return Variant(d.get().InfoMessage(s(a[0]))); })
+      .method("GetValue", 1, [](D& d, VariantList& a) { return Variant(d.get().GetValue(s(a[0]))); })
+      .method("GetB", 1, [](D& d, VariantList& a) { return Variant(d.get().GetB(s(a[0]))); })
+      .method("ACCT", 1, [](D& d, VariantList& a) { return Variant(d.get().ACCT(s(a[0]))); })
+      .method("GETT", 1, [](D& d, VariantList& a) { return Variant(d.get().GETT(s(a[0]))); })
+      .method("GETB", 1, [](D& d, VariantList& a) { return Variant(d.get().GETB(s(a[0]))); })
+      .method("CellPosition", 3, [](D& d, VariantList& a) {
+        return Variant(d.get().CellPosition(s(a[0]), s(a[1]), s(a[2])));
+      })
       .method("_GetDataBySQL", 1, [](D& d, VariantList& a) { return d.get()._GetDataBySQL(s(a[0])); })
       .method("_SQLCmd", 1, [](D& d, VariantList& a) { return Variant(d.get()._SQLCmd(s(a[0]))); })
       .method("_MultiExecSQL", 1, [](D& d, VariantList& a) { return Variant(d.get()._MultiExecSQL(a[0])); })

@@ -1,5 +1,7 @@
 #include "TDBCore.h"
 
+#include "LedgerFormulas.h"
+
 #include <cctype>
 
 #include "DataPacket.h"
@@ -286,6 +288,66 @@ bool TDBCore::GenInsertProc(std::string& procName, std::string& fieldList, const
                                 " (" + fields + ") \r\n values(" + values + ")");
   call("ExecMultiSQL", {Variant(defDB_), statements});
   return true;
+}
+
+namespace {
+
+// The formulas' data through this object's data-access calls.
+class CoreFormulaData : public FormulaData {
+ public:
+  explicit CoreFormulaData(TDBCore& c) : c_(c) {}
+  Variant accountSetQuery(const std::string& sql) override { return c_._GetDataBySQL(sql); }
+  bool checkConnection(const std::string& cnn) override { return c_._CheckCnt(cnn); }
+  Variant ledgerQuery(const std::string& cnn, const std::string& sql) override { return c_._GetDataWithCnn2(cnn, sql); }
+
+ private:
+  TDBCore& c_;
+};
+
+template <class F>
+auto withFormulas(TDBCore& core, FormulaMemo* memo, F f) {
+  CoreFormulaData direct(core);
+  FormulaData* data = &direct;
+  if (memo) {
+    memo->setInner(&direct);
+    data = memo;
+  }
+  LedgerFormulas formulas(*data, core.formulaPeriod());
+  return f(formulas);
+}
+
+}  // namespace
+
+FormulaPeriod TDBCore::formulaPeriod() const {
+  FormulaPeriod p;
+  p.company = Company;
+  p.year = Year;
+  p.quarter = Quarter;
+  p.month = Month;
+  p.mode = PeriodMode;
+  p.baseYear = BaseYear;
+  p.baseQuarter = BaseQuarter;
+  p.baseMonth = BaseMonth;
+  return p;
+}
+
+std::string TDBCore::GetValue(const std::string& formula) {
+  return withFormulas(*this, memo_, [&](LedgerFormulas& f) { return f.GetValue(formula); });
+}
+std::string TDBCore::GetB(const std::string& text) {
+  return withFormulas(*this, memo_, [&](LedgerFormulas& f) { return f.GetB(text); });
+}
+std::string TDBCore::ACCT(const std::string& list) {
+  return withFormulas(*this, memo_, [&](LedgerFormulas& f) { return formulaNumberText(f.Acct(list)); });
+}
+std::string TDBCore::GETT(const std::string& list) {
+  return withFormulas(*this, memo_, [&](LedgerFormulas& f) { return formulaNumberText(f.Gett(list)); });
+}
+std::string TDBCore::GETB(const std::string& list) {
+  return withFormulas(*this, memo_, [&](LedgerFormulas& f) { return f.Getb(list); });
+}
+std::string TDBCore::CellPosition(const std::string& report, const std::string& item, const std::string& column) {
+  return withFormulas(*this, memo_, [&](LedgerFormulas& f) { return f.CellPosition(report, item, column); });
 }
 
 void TDBCore::InitPeriod() {

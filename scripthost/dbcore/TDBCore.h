@@ -12,6 +12,9 @@
 
 namespace fis::script {
 
+class FormulaMemo;
+struct FormulaPeriod;
+
 using com::DispatchPtr;
 using com::Variant;
 
@@ -83,6 +86,17 @@ class TDBCore {
                      const std::string& excludedFields);
   void InitPeriod();
 
+  // The ledger and report formulas over the period InitPeriod read (see LedgerFormulas.h).
+  std::string GetValue(const std::string& formula);
+  std::string GetB(const std::string& text);
+  std::string ACCT(const std::string& list);
+  std::string GETT(const std::string& list);
+  std::string GETB(const std::string& list);
+  std::string CellPosition(const std::string& report, const std::string& item, const std::string& column);
+  // A memo of one recalculation that the formulas read through (nullptr: none). Not owned.
+  void SetFormulaMemo(FormulaMemo* memo) { memo_ = memo; }
+  FormulaPeriod formulaPeriod() const;
+
   // The period read by InitPeriod.
   std::string Company;
   int Year = 0, Quarter = 0, Month = 0, PeriodMode = 0, BaseYear = 0, BaseQuarter = 0, BaseMonth = 0;
@@ -99,6 +113,7 @@ class TDBCore {
   Variant params_;
   DispatchPtr nestedHost_;
   Variant nestedParams_;
+  FormulaMemo* memo_ = nullptr;
 };
 
 // The SQL Server column type of a field for a generated procedure, or "" when the field is
