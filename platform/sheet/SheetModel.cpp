@@ -187,6 +187,40 @@ QString SheetModel::displayText(int row, int column) const {
   return c.text;
 }
 
+QFont SheetModel::fontOf(int row, int column) const {
+  const CellFormat& f = cell(row, column).format;
+  QFont font = font_;
+  if (!f.fontName.isEmpty()) font.setFamily(f.fontName);
+  if (f.fontSize > 0) font.setPointSize(f.fontSize);
+  font.setBold(f.bold);
+  font.setItalic(f.italic);
+  font.setUnderline(f.underline);
+  return font;
+}
+
+Qt::Alignment SheetModel::alignmentOf(int row, int column) const {
+  const Cell& c = cell(row, column);
+  Qt::Alignment a;
+  switch (c.format.hAlign) {
+    case HAlign::Left: a = Qt::AlignLeft; break;
+    case HAlign::Right: a = Qt::AlignRight; break;
+    case HAlign::Center: a = Qt::AlignHCenter; break;
+    case HAlign::General: {
+      bool number = c.isFormula() && !showFormulas_ ? c.value.kind == CellValue::Kind::Number : false;
+      double v = 0;
+      if (!c.isFormula() && text::readNumber(c.text.toStdString(), v)) number = true;
+      a = number ? Qt::AlignRight : Qt::AlignLeft;
+      break;
+    }
+  }
+  switch (c.format.vAlign) {
+    case VAlign::Top: a |= Qt::AlignTop; break;
+    case VAlign::Center: a |= Qt::AlignVCenter; break;
+    case VAlign::Bottom: a |= Qt::AlignBottom; break;
+  }
+  return a;
+}
+
 bool SheetModel::mergeCells(int row, int column, int rowSpan, int columnSpan) {
   if (!contains(row, column) || rowSpan < 1 || columnSpan < 1) return false;
   rowSpan = std::min(rowSpan, rows_ - row + 1);
@@ -468,15 +502,8 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole: return displayText(r, c);
     case Qt::EditRole: return cl.text;
     case Qt::ToolTipRole: return cl.comment.isEmpty() ? QVariant() : QVariant(cl.comment);
-    case Qt::FontRole: {
-      QFont f = font_;
-      if (!cl.format.fontName.isEmpty()) f.setFamily(cl.format.fontName);
-      if (cl.format.fontSize > 0) f.setPointSize(cl.format.fontSize);
-      f.setBold(cl.format.bold);
-      f.setItalic(cl.format.italic);
-      f.setUnderline(cl.format.underline);
-      return f;
-    }
+    case Qt::FontRole: return fontOf(r, c);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(alignmentOf(r, c));
     case Qt::ForegroundRole:
       return cl.format.fontColor.isValid() ? QVariant(QBrush(cl.format.fontColor)) : QVariant();
     case Qt::BackgroundRole:

@@ -53,6 +53,10 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   // error text after an error); a text that reads as a number by the cell's number format when
   // it has one; other texts as they are.
   QString displayText(int row, int column) const;
+  // The font a cell is drawn with (the sheet's font and the cell's format) and its alignment
+  // (General: a number to the right, a text to the left).
+  QFont fontOf(int row, int column) const;
+  Qt::Alignment alignmentOf(int row, int column) const;
 
   // ---- merged blocks
   bool mergeCells(int row, int column, int rowSpan, int columnSpan);  // replaces overlapping ones
