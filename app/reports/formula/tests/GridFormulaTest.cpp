@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "FormulaCall.h"
 #include "GridFormula.h"
 #include "SheetModel.h"
 
@@ -327,6 +328,28 @@ TEST_F(FormulaTest, Functions) {
       txt("CONCATENATE(E5)", "ab"),  // NULs go from a text result
   };
   for (const Case& c : cases) check(c);
+}
+
+TEST_F(FormulaTest, EveryFunctionOfTheTableIsThere) {
+  const char* names[] = {
+      "PI", "E", "TRUE", "FALSE", "TODAY", "NOW", "ROW", "COL", "SIN", "COS", "TAN", "COTAN", "ATAN", "ACOTAN",
+      "ASIN", "ACOS", "SINH", "COSH", "TANH", "COTANH", "EXP", "LN", "LOG10", "LOG2", "ABS", "SQR", "CUBE", "CHS",
+      "SQRT", "INT", "TRUNC", "FRAC", "ROUND", "CEILING", "FACT", "RAND", "RADIANS", "DEGREES", "YEAR", "MONTH",
+      "DAY", "WEEKDAY", "HOUR", "MINUTE", "SECOND", "EQ", "LT", "ST", "CHOOSE", "POWER", "AND", "NAND", "OR", "NOR",
+      "XOR", "NOT", "SUM", "PRODUCT", "AVERAGE", "MIN", "MAX", "STDEV", "VAR", "STDEVP", "DEVSQ", "COUNT", "COUNTA",
+      "COUNTBLANK", "COUNTIF", "TRIM", "UPPER", "LOWER", "LEN", "SEARCH", "LEFT", "RIGHT", "MID", "CONCATENATE",
+      "SUBSTITUTE", "MATCH", "LOOKUP", "INDEX", "ACCT", "GETT"};
+  EXPECT_EQ(std::size(names), 84u);
+  EXPECT_EQ(fis::reports::formula_detail::functionCount(), 84);
+  for (const char* n : names) {
+    const auto* def = fis::reports::formula_detail::findFunction(n);
+    ASSERT_NE(def, nullptr) << n;
+    EXPECT_STREQ(def->name, n);
+    // a name in lower case is the same function
+    QString call = QString(n).toLower() + (def->shape == fis::reports::formula_detail::Shape::None ? "" : "(1)");
+    CellValue v = f.calculate(call, 9, 2, sheet);
+    EXPECT_NE(v.errorCode, 13) << n;
+  }
 }
 
 TEST_F(FormulaTest, DecimalComma) {
