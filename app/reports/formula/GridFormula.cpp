@@ -88,7 +88,7 @@ bool TGridFormula::calculate(const sheet::CellSource& source, double& number, QS
       number = textNumber(v.text);
       return true;
     }
-    number = v.number;
+    number = v.number == 0 ? 0.0 : v.number;  // no negative zero ("-0.00")
     return true;
   } catch (const Failure& f) {
     int at = f.at < 0 ? 0 : std::min<int>(f.at, static_cast<int>(map_.size()) - 1);
@@ -447,15 +447,18 @@ Value TGridFormula::callFunction(const QString& name, int at) {
 
 // ---- values
 
-double TGridFormula::textNumber(const QString& t) const {
+bool TGridFormula::readCellNumber(const QString& t, double& v) const {
   QString s = t.trimmed();
-  if (s.isEmpty()) return 0;
   if (decimalComma_) {
-    s.remove(u'.');
+    s.remove(u'.');  // thousands separators
     s.replace(u',', u'.');
   }
+  return text::readNumber(s.toStdString(), v);
+}
+
+double TGridFormula::textNumber(const QString& t) const {
   double v = 0;
-  return text::readNumber(s.toStdString(), v) ? v : 0;
+  return readCellNumber(t, v) ? v : 0;
 }
 
 double TGridFormula::toNumber(const Value& v) const { return v.isText ? textNumber(v.text) : v.number; }
@@ -476,13 +479,8 @@ Value TGridFormula::cellValue(int row, int column) const {
     return Value::of(d);
   }
   if (t.trimmed().isEmpty()) return Value::of(0.0);
-  QString s = t.trimmed();
-  if (decimalComma_) {
-    s.remove(u'.');
-    s.replace(u',', u'.');
-  }
   double v = 0;
-  if (text::readNumber(s.toStdString(), v)) return Value::of(v);
+  if (readCellNumber(t, v)) return Value::of(v);
   return Value::of(t);
 }
 

@@ -92,6 +92,7 @@ class TGridFormula : public sheet::FormulaEngine {
   double toNumber(const Value& v) const;
   QString toText(const Value& v) const;
   double textNumber(const QString& t) const;
+  bool readCellNumber(const QString& t, double& v) const;
   Value cellValue(int row, int column) const;
   QString cellText(int row, int column) const;
 

@@ -137,6 +137,7 @@ TEST_F(FormulaTest, EdgeCases) {
       txt("\"a b\"", "a b"),
       num("B4+1", 1235.5),   // thousands separators in a cell are dropped
       num("D1+1", 1),        // a text that is no number counts 0
+      num("-D1", 0),
       num("\"12\"*2", 24),
       num(".5*2", 1),
       num("1E2+1", 101),
@@ -436,6 +437,9 @@ TEST_F(FormulaTest, ErrorCellsShowTheErrorText) {
   EXPECT_EQ(s.displayText(1, 2), "1.00");
   EXPECT_EQ(s.displayText(1, 3), "OK");
   EXPECT_EQ(s.cellValue(1, 1).errorCode, 2);
+  s.setText(2, 1, "=-C3");  // minus an empty cell
+  s.recalculate(1);
+  EXPECT_EQ(s.displayText(2, 1), "0.00");
 }
 
 int main(int argc, char** argv) {
