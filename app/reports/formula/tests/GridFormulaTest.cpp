@@ -353,6 +353,25 @@ TEST_F(FormulaTest, EveryFunctionOfTheTableIsThere) {
   }
 }
 
+TEST_F(FormulaTest, RandomTextsNeverBreakTheParser) {
+  // Pieces of formulas put together at random: every one ends with a value or an error.
+  const char* pieces[] = {"1",    "0",    ".5",   "1E",  "E+",  "+",   "-",  "*",   "/",     "%",   "^",   "(",
+                          ")",    ",",    ";",    "\"",  "a",   "A1",  "$",  "AA",  "ZZ99",  ":",   "!",   "SUM(",
+                          "MID(", "INDEX(", "A1:B2", "R1C", "C3", " ", "=",  "\\",  "COUNTIF(", "MATCH(", "\0", "中"};
+  std::mt19937 rnd(12345);
+  entry.defaultAnswer = "1";
+  for (int i = 0; i < 20000; ++i) {
+    QString formula;
+    int n = 1 + static_cast<int>(rnd() % 12);
+    for (int k = 0; k < n; ++k) formula += QString::fromUtf8(pieces[rnd() % std::size(pieces)]);
+    CellValue v = f.calculate(formula, 9, 2, sheet);
+    if (v.kind == CellValue::Kind::Error) {
+      ASSERT_GE(v.errorPosition, 1) << formula.toStdString();
+      ASSERT_LE(v.errorPosition, formula.size() + 1) << formula.toStdString();
+    }
+  }
+}
+
 TEST_F(FormulaTest, DecimalComma) {
   f.setDecimalComma(true);
   sheet.setText(6, 1, "1.234,5");
