@@ -408,16 +408,22 @@ void SheetModel::restore(const Snapshot& s) {
 }
 
 void SheetModel::editStep(const QString& caption, const QRect& area, const std::function<void()>& change) {
+  step(caption, area, change, true);
+}
+
+void SheetModel::step(const QString& caption, const QRect& area, const std::function<void()>& change, bool texts) {
   if (stepDepth_ > 0) {
     change();
+    if (texts) textsChanged_ = true;
     return;
   }
+  textsChanged_ = texts;
   QRect a = area.intersected(QRect(1, 1, columns_, rows_));
   auto before = snapshot(a);
   ++stepDepth_;
   try {
     change();
-    if (autoRecalc_) recalculate(1);
+    if (autoRecalc_ && textsChanged_) recalculate(1);
   } catch (...) {
     --stepDepth_;
     restore(*before);
@@ -434,7 +440,7 @@ void SheetModel::editText(int row, int column, const QString& text) {
 
 void SheetModel::editFormat(const QRect& area, const std::function<void(CellFormat&)>& change,
                             const QString& caption) {
-  editStep(caption, area, [&] {
+  step(caption, area, [&] {
     QRect a = area.intersected(QRect(1, 1, columns_, rows_));
     for (int r = a.top(); r <= a.bottom(); ++r)
       for (int c = a.left(); c <= a.right(); ++c) {
@@ -442,31 +448,31 @@ void SheetModel::editFormat(const QRect& area, const std::function<void(CellForm
         change(f);
         setFormat(r, c, f);
       }
-  });
+  }, false);
 }
 
 void SheetModel::editMerge(const QRect& area) {
-  editStep(tr("Merge"), area, [&] { mergeCells(area.top(), area.left(), area.height(), area.width()); });
+  step(tr("Merge"), area, [&] { mergeCells(area.top(), area.left(), area.height(), area.width()); }, false);
 }
 
 void SheetModel::editSplit(const QRect& area) {
-  editStep(tr("Split"), area, [&] {
+  step(tr("Split"), area, [&] {
     auto n = std::erase_if(spans_, [&](const Span& s) {
       return overlaps(s, Span{area.top(), area.left(), area.height(), area.width()});
     });
     if (n) emit spansChanged();
-  });
+  }, false);
 }
 
 void SheetModel::editComment(int row, int column, const QString& comment) {
-  editStep(tr("Comment"), QRect(column, row, 1, 1), [&] { setComment(row, column, comment); });
+  step(tr("Comment"), QRect(column, row, 1, 1), [&] { setComment(row, column, comment); }, false);
 }
 
 void SheetModel::editRemoveComments(const QRect& area) {
-  editStep(tr("Remove comments"), area, [&] {
+  step(tr("Remove comments"), area, [&] {
     for (auto& [p, c] : usedCells())
       if (area.contains(p) && !c.comment.isEmpty()) setComment(p.y(), p.x(), QString());
-  });
+  }, false);
 }
 
 void SheetModel::editClear(const QRect& area) {
@@ -477,19 +483,19 @@ void SheetModel::editClear(const QRect& area) {
 }
 
 void SheetModel::editColumnWidth(int column, int pixels) {
-  editStep(tr("Column width"), QRect(), [&] { setColumnWidth(column, pixels); });
+  step(tr("Column width"), QRect(), [&] { setColumnWidth(column, pixels); }, false);
 }
 
 void SheetModel::editRowHeight(int row, int pixels) {
-  editStep(tr("Row height"), QRect(), [&] { setRowHeight(row, pixels); });
+  step(tr("Row height"), QRect(), [&] { setRowHeight(row, pixels); }, false);
 }
 
 void SheetModel::editColumnHidden(int column, bool hidden) {
-  editStep(hidden ? tr("Hide column") : tr("Show column"), QRect(), [&] { setColumnHidden(column, hidden); });
+  step(hidden ? tr("Hide column") : tr("Show column"), QRect(), [&] { setColumnHidden(column, hidden); }, false);
 }
 
 void SheetModel::editRowHidden(int row, bool hidden) {
-  editStep(hidden ? tr("Hide row") : tr("Show row"), QRect(), [&] { setRowHidden(row, hidden); });
+  step(hidden ? tr("Hide row") : tr("Show row"), QRect(), [&] { setRowHidden(row, hidden); }, false);
 }
 
 // ---- Qt model

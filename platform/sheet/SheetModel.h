@@ -108,8 +108,8 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   CellValue cellValue(int row, int column) const override { return cell(row, column).value; }
   QStringList formulaTexts() const override;
 
-  // ---- undoable operations, one undo step each (and a recalculation when automatic
-  // recalculation is on). `area` is in grid coordinates (x column, y row).
+  // ---- undoable operations, one undo step each; those that change texts recalculate when
+  // automatic recalculation is on. `area` is in grid coordinates (x column, y row).
   QUndoStack* undoStack() { return &undo_; }
   void editText(int row, int column, const QString& text);
   void editFormat(const QRect& area, const std::function<void(CellFormat&)>& change, const QString& caption);
@@ -123,7 +123,8 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   void editColumnHidden(int column, bool hidden);
   void editRowHidden(int row, bool hidden);
   // Any other change as one step: `change` runs between a snapshot of `area` (cells inside
-  // it, plus spans, sizes, hidden rows and columns and names) before and after.
+  // it, plus spans, sizes, hidden rows and columns, names and formula values) before and after;
+  // it may change texts, so it recalculates when automatic recalculation is on.
   void editStep(const QString& caption, const QRect& area, const std::function<void()>& change);
 
   // ---- Qt model
@@ -157,6 +158,7 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   void cellChanged(int row, int column);
   std::shared_ptr<Snapshot> snapshot(const QRect& area) const;
   void restore(const Snapshot& s);
+  void step(const QString& caption, const QRect& area, const std::function<void()>& change, bool texts);
   friend class SnapshotCommand;
 
   int rows_, columns_;
@@ -176,6 +178,7 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   FormulaEngine* engine_ = nullptr;
   QUndoStack undo_;
   int stepDepth_ = 0;
+  bool textsChanged_ = false;  // the running step changed texts
 };
 
 }  // namespace fis::sheet

@@ -108,6 +108,31 @@ TEST(SheetUndo, ViewEditsAreStepsAndRecalculateOnlyWhenAutomatic) {
   EXPECT_EQ(m.cellText(1, 1), "4");
 }
 
+TEST(SheetUndo, OnlyStepsThatChangeTextsRecalculate) {
+  SheetModel m(3, 3);
+  struct Counting : FormulaEngine {
+    int begins = 0;
+    void beginRecalculation(const CellSource&) override { ++begins; }
+    CellValue calculate(const QString&, int, int, const CellSource&) override { return CellValue::ofNumber(1); }
+  } engine;
+  m.setFormulaEngine(&engine);
+  m.setText(1, 1, "=1");
+  m.editFormat(QRect(1, 1, 2, 2), [](CellFormat& f) { f.italic = true; }, "Italic");
+  m.editMerge(QRect(1, 2, 2, 1));
+  m.editSplit(QRect(1, 2, 1, 1));
+  m.editComment(1, 1, "c");
+  m.editRemoveComments(QRect(1, 1, 3, 3));
+  m.editColumnWidth(1, 80);
+  m.editRowHeight(1, 30);
+  m.editColumnHidden(2, true);
+  m.editRowHidden(2, true);
+  EXPECT_EQ(engine.begins, 0);  // a sheet of ledger formulas must not query on a column resize
+  m.editText(2, 2, "x");
+  m.editClear(QRect(2, 2, 1, 1));
+  m.editStep("Any", QRect(), [] {});
+  EXPECT_EQ(engine.begins, 3);
+}
+
 TEST(SheetUndo, AFailingStepLeavesTheSheetAsItWas) {
   SheetModel m(3, 3);
   m.setText(1, 1, "keep");
