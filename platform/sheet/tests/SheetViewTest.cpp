@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "CellPainter.h"
 #include "SheetView.h"
 
 using namespace fis::sheet;
@@ -96,6 +97,78 @@ TEST(SheetView, KeysForClipboardClearAndUndo) {
   v.selectArea(QRect(3, 1, 1, 2));
   QTest::keyClick(&v, Qt::Key_Delete);
   EXPECT_EQ(m.cellText(1, 3), "one");
+}
+
+TEST(SheetView, CellsArePaintedWithTheirFormats) {
+  SheetModel m(3, 3);
+  struct Case {
+    const char* what;
+    CellFormat format;
+    QString comment, text;
+    QPoint at;            // a pixel of the 100 x 40 cell
+    QColor expect;
+  };
+  CellFormat plain, gradient, borders, red;
+  plain.background = QColor(0, 0, 255);
+  gradient.background = QColor(255, 0, 0);
+  gradient.backgroundEnd = QColor(0, 255, 0);
+  borders.borders = {true, true, false, false};
+  red.fontColor = QColor(255, 0, 0);
+  red.fontSize = 20;
+  red.bold = true;
+  red.hAlign = HAlign::Center;
+  const Case cases[] = {
+      {"plain background", plain, {}, {}, {50, 20}, QColor(0, 0, 255)},
+      {"gradient top", gradient, {}, {}, {50, 0}, QColor(255, 0, 0)},
+      {"gradient bottom", gradient, {}, {}, {50, 39}, QColor(0, 255, 0)},
+      {"no fill", CellFormat{}, {}, {}, {50, 20}, QColor(Qt::white)},
+      {"comment mark", CellFormat{}, "note", {}, {98, 1}, QColor(220, 0, 0)},
+      {"no comment, no mark", CellFormat{}, {}, {}, {98, 1}, QColor(Qt::white)},
+      {"left border", borders, {}, {}, {0, 20}, QColor(Qt::black)},
+      {"top border", borders, {}, {}, {50, 0}, QColor(Qt::black)},
+      {"no right border", borders, {}, {}, {99, 20}, QColor(Qt::white)},
+  };
+  for (const Case& c : cases) {
+    Cell cell;
+    cell.format = c.format;
+    cell.comment = c.comment;
+    cell.text = c.text;
+    m.setCell(1, 1, cell);
+    QImage img(100, 40, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    paintCell(p, QRectF(0, 0, 100, 40), m, 1, 1);
+    p.end();
+    QColor got = img.pixelColor(c.at);
+    EXPECT_LE(std::abs(got.red() - c.expect.red()) + std::abs(got.green() - c.expect.green()) +
+                  std::abs(got.blue() - c.expect.blue()),
+              40)
+        << c.what << " got " << got.name().toStdString();
+  }
+  // the text in its colour, centred
+  Cell cell;
+  cell.format = red;
+  cell.text = "WWW";
+  m.setCell(1, 1, cell);
+  QImage img(100, 40, QImage::Format_RGB32);
+  img.fill(Qt::white);
+  QPainter p(&img);
+  paintCell(p, QRectF(0, 0, 100, 40), m, 1, 1);
+  p.end();
+  int left = 100, right = -1;
+  for (int x = 0; x < 100; ++x)
+    for (int y = 0; y < 40; ++y) {
+      QColor px = img.pixelColor(x, y);
+      if (px.red() > 200 && px.green() < 80 && px.blue() < 80) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+  ASSERT_GE(right, 0) << "no text in the font colour";
+  EXPECT_NEAR((left + right) / 2.0, 50, 4);
+  EXPECT_EQ(m.data(m.index(0, 0), Qt::ToolTipRole), QVariant());
+  m.setComment(1, 1, "why");
+  EXPECT_EQ(m.data(m.index(0, 0), Qt::ToolTipRole).toString(), "why");
 }
 
 int main(int argc, char** argv) {
