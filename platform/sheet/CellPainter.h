@@ -11,8 +11,8 @@
 namespace fis::sheet {
 
 struct CellPaintOptions {
-  qreal scale = 1;           // device units per sheet pixel
-  bool commentMark = true;   // a red corner for cells with a comment
+  qreal scale = 1;          // device units per sheet pixel
+  bool commentMark = true;  // a red corner for cells with a comment
   bool drawText = true;
 };
 

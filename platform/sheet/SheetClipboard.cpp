@@ -21,8 +21,8 @@ QDataStream& operator<<(QDataStream& s, const CellFormat& f) {
 
 QDataStream& operator>>(QDataStream& s, CellFormat& f) {
   qint32 size = 0, h = 0, v = 0;
-  s >> f.fontName >> size >> f.fontColor >> f.bold >> f.italic >> f.underline >> f.background >> f.backgroundEnd >>
-      h >> v >> f.wrap >> f.numberFormat >> f.readOnly >> f.borders.left >> f.borders.top >> f.borders.right >>
+  s >> f.fontName >> size >> f.fontColor >> f.bold >> f.italic >> f.underline >> f.background >> f.backgroundEnd >> h >>
+      v >> f.wrap >> f.numberFormat >> f.readOnly >> f.borders.left >> f.borders.top >> f.borders.right >>
       f.borders.bottom;
   f.fontSize = size;
   f.hAlign = h >= -1 && h <= 2 ? static_cast<HAlign>(h) : HAlign::General;
@@ -228,8 +228,10 @@ QMimeData* copyCells(const SheetModel& m, const QRect& areaIn) {
       bool covered = false;
       for (const Span& rel : spans) {
         if (rel.contains(r - area.top(), c - area.left())) {
-          if (rel.row == r - area.top() && rel.column == c - area.left()) sp = &rel;
-          else covered = true;
+          if (rel.row == r - area.top() && rel.column == c - area.left())
+            sp = &rel;
+          else
+            covered = true;
         }
       }
       if (covered) continue;
@@ -260,8 +262,10 @@ QRect pasteCells(SheetModel& m, int row, int column, const QMimeData& data) {
     for (int r = area.top(); r <= area.bottom(); ++r)
       for (int c = area.left(); c <= area.right(); ++c) {
         m.splitCell(r, c);
-        if (b.cells.empty() || b.cells.front().hasFormat) m.clearCell(r, c);
-        else m.setText(r, c, QString());
+        if (b.cells.empty() || b.cells.front().hasFormat)
+          m.clearCell(r, c);
+        else
+          m.setText(r, c, QString());
       }
     for (const Block::One& one : b.cells) {
       int r = row + one.row, c = column + one.column;

@@ -43,8 +43,8 @@ bool findNext(const SheetModel& m, const QString& what, const FindOptions& o, in
   QRect s = scopeOf(m, o);
   if (s.isEmpty()) return false;
   bool start = !s.contains(column, row);
-  long long from = start ? (o.backward ? s.width() * static_cast<long long>(s.height()) : -1)
-                         : orderOf(s, row, column, o.byColumns);
+  long long from =
+      start ? (o.backward ? s.width() * static_cast<long long>(s.height()) : -1) : orderOf(s, row, column, o.byColumns);
   bool found = false;
   long long best = 0;
   int bestRow = 0, bestColumn = 0;

@@ -9,12 +9,12 @@
 namespace fis::sheet {
 
 struct FindOptions {
-  bool byColumns = false;      // column by column (top to bottom), else row by row (left to right)
-  bool backward = false;       // from the end of the scope towards its start
+  bool byColumns = false;  // column by column (top to bottom), else row by row (left to right)
+  bool backward = false;   // from the end of the scope towards its start
   bool caseSensitive = false;
-  bool wholeCell = false;      // the whole text must match
+  bool wholeCell = false;           // the whole text must match
   bool fromFirstCharacter = false;  // the text must begin with it
-  QRect scope;                 // grid coordinates (x column, y row); empty: the whole sheet
+  QRect scope;                      // grid coordinates (x column, y row); empty: the whole sheet
 };
 
 // The next cell after (row, column) in the search order holding `what`; (0, 0) starts at the

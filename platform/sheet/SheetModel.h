@@ -30,9 +30,7 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   int rowCount() const override { return rows_; }
   int columnCount() const override { return columns_; }
   void setSize(int rows, int columns);  // cells, spans and names outside are dropped
-  bool contains(int row, int column) const {
-    return row >= 1 && row <= rows_ && column >= 1 && column <= columns_;
-  }
+  bool contains(int row, int column) const { return row >= 1 && row <= rows_ && column >= 1 && column <= columns_; }
 
   // ---- cells. Setters outside the grid do nothing and answer false. None of them recalculates
   // or records an undo step; the edit* operations below do.
@@ -60,8 +58,8 @@ class SheetModel : public QAbstractTableModel, public CellSource {
 
   // ---- merged blocks
   bool mergeCells(int row, int column, int rowSpan, int columnSpan);  // replaces overlapping ones
-  void splitCell(int row, int column);  // removes the block holding the cell
-  const Span* spanAt(int row, int column) const;  // the block holding the cell, if any
+  void splitCell(int row, int column);                                // removes the block holding the cell
+  const Span* spanAt(int row, int column) const;                      // the block holding the cell, if any
   const std::vector<Span>& spans() const { return spans_; }
 
   // ---- sizes in pixels and hidden rows and columns
@@ -146,8 +144,8 @@ class SheetModel : public QAbstractTableModel, public CellSource {
 
  signals:
   void spansChanged();
-  void sizesChanged();      // widths, heights, hidden rows or columns
-  void settingsChanged();   // value format, error text, formulas shown, font
+  void sizesChanged();     // widths, heights, hidden rows or columns
+  void settingsChanged();  // value format, error text, formulas shown, font
   void recalculated();
 
  private:

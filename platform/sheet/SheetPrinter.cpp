@@ -37,9 +37,9 @@ std::vector<std::vector<int>> bands(const std::vector<int>& items, const std::fu
 }  // namespace
 
 struct SheetPrinter::Geometry {
-  QRectF body;       // where the cells go, device units
+  QRectF body;  // where the cells go, device units
   QRectF header, footer;
-  qreal scale = 1;   // device units per sheet pixel
+  qreal scale = 1;                        // device units per sheet pixel
   qreal fixedWidth = 0, fixedHeight = 0;  // the printed A.. / 1.. headers
   std::vector<int> repeatRows, repeatColumns, rows, columns;
 };
@@ -95,7 +95,8 @@ SheetPrinter::Geometry SheetPrinter::measure(QPrinter& printer) const {
   qreal allHeight = fixedH + total(g.repeatRows, [&](int r) { return model_.rowHeight(r); }) +
                     total(g.rows, [&](int r) { return model_.rowHeight(r); });
   qreal shrink = 1;
-  if (s_.fitToWidth && allWidth * g.scale > g.body.width()) shrink = std::min(shrink, g.body.width() / (allWidth * g.scale));
+  if (s_.fitToWidth && allWidth * g.scale > g.body.width())
+    shrink = std::min(shrink, g.body.width() / (allWidth * g.scale));
   if (s_.fitToHeight && allHeight * g.scale > g.body.height())
     shrink = std::min(shrink, g.body.height() / (allHeight * g.scale));
   g.scale *= shrink * 0.9999;
@@ -110,10 +111,10 @@ std::vector<SheetPrinter::Page> SheetPrinter::layout(QPrinter& printer) {
   qreal repeatW = 0, repeatH = 0;
   for (int c : g.repeatColumns) repeatW += model_.columnWidth(c) * g.scale;
   for (int r : g.repeatRows) repeatH += model_.rowHeight(r) * g.scale;
-  auto across = bands(g.columns, [&](int c) { return model_.columnWidth(c) * g.scale; },
-                      g.body.width() - repeatW - g.fixedWidth);
-  auto down = bands(g.rows, [&](int r) { return model_.rowHeight(r) * g.scale; },
-                    g.body.height() - repeatH - g.fixedHeight);
+  auto across = bands(
+      g.columns, [&](int c) { return model_.columnWidth(c) * g.scale; }, g.body.width() - repeatW - g.fixedWidth);
+  auto down = bands(
+      g.rows, [&](int r) { return model_.rowHeight(r) * g.scale; }, g.body.height() - repeatH - g.fixedHeight);
   std::vector<Page> pages;
   for (const auto& rows : down)
     for (const auto& columns : across) pages.push_back({rows, columns});
@@ -146,10 +147,10 @@ void SheetPrinter::paintPage(QPainter& p, const Geometry& g, const Page& page, i
   if (s_.titlePlace != PrintPlace::None && !s_.title.isEmpty()) texts[s_.titlePlace] << s_.title;
   if (s_.datePlace != PrintPlace::None) texts[s_.datePlace] << when.toString(s_.dateFormat);
   if (s_.timePlace != PrintPlace::None) texts[s_.timePlace] << when.toString(s_.timeFormat);
-  if (s_.pageNumberPlace != PrintPlace::None)
-    texts[s_.pageNumberPlace] << s_.pageNumberFormat.arg(number).arg(count);
+  if (s_.pageNumberPlace != PrintPlace::None) texts[s_.pageNumberPlace] << s_.pageNumberFormat.arg(number).arg(count);
   for (const auto& [place, parts] : texts) {
-    bool header = place == PrintPlace::HeaderLeft || place == PrintPlace::HeaderCenter || place == PrintPlace::HeaderRight;
+    bool header =
+        place == PrintPlace::HeaderLeft || place == PrintPlace::HeaderCenter || place == PrintPlace::HeaderRight;
     Qt::Alignment a = place == PrintPlace::HeaderLeft || place == PrintPlace::FooterLeft     ? Qt::AlignLeft
                       : place == PrintPlace::HeaderRight || place == PrintPlace::FooterRight ? Qt::AlignRight
                                                                                              : Qt::AlignHCenter;

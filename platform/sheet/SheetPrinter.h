@@ -33,16 +33,16 @@ struct PrintSettings {
   PrintPlace pageNumberPlace = PrintPlace::FooterRight;
   QString pageNumberFormat = QStringLiteral("%1/%2");  // page, pages
   QFont headerFont, footerFont;
-  QFont fixedFont;            // the A.. and 1.. headers when printed
+  QFont fixedFont;  // the A.. and 1.. headers when printed
   bool gridLines = true;
-  bool printFixed = false;    // print the fixed row and column (A.., 1..)
-  int repeatRows = 0;         // the first rows of the sheet, printed at the top of every page
-  int repeatColumns = 0;      // the first columns, printed at the left of every page
-  bool fitToWidth = false;    // shrink so that every column fits across one page
-  bool fitToHeight = false;   // shrink so that every row fits down one page
+  bool printFixed = false;   // print the fixed row and column (A.., 1..)
+  int repeatRows = 0;        // the first rows of the sheet, printed at the top of every page
+  int repeatColumns = 0;     // the first columns, printed at the left of every page
+  bool fitToWidth = false;   // shrink so that every column fits across one page
+  bool fitToHeight = false;  // shrink so that every row fits down one page
   bool centerHorizontally = false, centerVertically = false;
-  qreal lineSpacingMm = 2;    // between the header or footer and the cells
-  QDateTime printedAt;        // invalid: now
+  qreal lineSpacingMm = 2;  // between the header or footer and the cells
+  QDateTime printedAt;      // invalid: now
 };
 
 class SheetPrinter {

@@ -86,13 +86,15 @@ QRect SheetView::selectionArea() const {
     QRect one(i.column() + 1, i.row() + 1, 1, 1);
     area = area.isNull() ? one : area.united(one);
   }
-  if (area.isNull() && currentIndex().isValid()) area = QRect(currentIndex().column() + 1, currentIndex().row() + 1, 1, 1);
+  if (area.isNull() && currentIndex().isValid())
+    area = QRect(currentIndex().column() + 1, currentIndex().row() + 1, 1, 1);
   return area;
 }
 
 void SheetView::selectArea(const QRect& area) {
   if (area.isEmpty()) return;
-  QItemSelection sel(model()->index(area.top() - 1, area.left() - 1), model()->index(area.bottom() - 1, area.right() - 1));
+  QItemSelection sel(model()->index(area.top() - 1, area.left() - 1),
+                     model()->index(area.bottom() - 1, area.right() - 1));
   setCurrentIndex(model()->index(area.top() - 1, area.left() - 1));
   selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
 }
@@ -150,7 +152,8 @@ void SheetView::keyPressEvent(QKeyEvent* e) {
 }
 
 void SheetView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
-  QTableView::closeEditor(editor, hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
+  QTableView::closeEditor(editor,
+                          hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);
   if (hint == QAbstractItemDelegate::SubmitModelCache) moveDown();
 }
 

@@ -31,8 +31,8 @@ class FormulaEntry {
 // from a table (formula text -> answer), `defaultAnswer` for any other formula.
 class RecordingFormulaEntry : public FormulaEntry {
  public:
-  QStringList evaluated;                 // every formula handed over, in order
-  QList<QStringList> recalculations;     // the calls heard at each begin
+  QStringList evaluated;              // every formula handed over, in order
+  QList<QStringList> recalculations;  // the calls heard at each begin
   int begins = 0, ends = 0;
   QMap<QString, QString> answers;
   QString defaultAnswer = QStringLiteral("0");

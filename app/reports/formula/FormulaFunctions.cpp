@@ -109,31 +109,44 @@ const FunctionDef kFunctions[] = {
     {"ROW", Shape::None, 0, [](Call& c) { return num(c.row()); }},
     {"COL", Shape::None, 0, [](Call& c) { return num(c.column()); }},
     // trigonometry
-    {"SIN", Shape::Fixed, 1, [](Call& c) { double x = c.num(0); return num(std::fabs(x) >= 0x1p63 ? 0 : std::sin(x)); }},
-    {"COS", Shape::Fixed, 1, [](Call& c) { double x = c.num(0); return num(std::fabs(x) >= 0x1p63 ? 0 : std::cos(x)); }},
-    {"TAN", Shape::Fixed, 1, [](Call& c) {
+    {"SIN", Shape::Fixed, 1,
+     [](Call& c) {
+       double x = c.num(0);
+       return num(std::fabs(x) >= 0x1p63 ? 0 : std::sin(x));
+     }},
+    {"COS", Shape::Fixed, 1,
+     [](Call& c) {
+       double x = c.num(0);
+       return num(std::fabs(x) >= 0x1p63 ? 0 : std::cos(x));
+     }},
+    {"TAN", Shape::Fixed, 1,
+     [](Call& c) {
        double x = c.num(0);
        if (std::cos(x) == 0) c.fail(3);
        return num(std::sin(x) / std::cos(x));
      }},
-    {"COTAN", Shape::Fixed, 1, [](Call& c) {
+    {"COTAN", Shape::Fixed, 1,
+     [](Call& c) {
        double x = c.num(0);
        if (std::sin(x) == 0) c.fail(3);
        return num(std::cos(x) / std::sin(x));
      }},
     {"ATAN", Shape::Fixed, 1, [](Call& c) { return num(std::atan(c.num(0))); }},
-    {"ACOTAN", Shape::Fixed, 1, [](Call& c) {
+    {"ACOTAN", Shape::Fixed, 1,
+     [](Call& c) {
        double x = c.num(0);
        if (x == 0) c.fail(3);
        return num(std::atan(1 / x));
      }},
-    {"ASIN", Shape::Fixed, 1, [](Call& c) {
+    {"ASIN", Shape::Fixed, 1,
+     [](Call& c) {
        double x = c.num(0);
        if (!(std::fabs(x) <= 1)) c.fail(3);
        if (std::fabs(x) == 1) return num(x * kPi / 2);
        return num(std::atan(x / std::sqrt(1 - x * x)));
      }},
-    {"ACOS", Shape::Fixed, 1, [](Call& c) {
+    {"ACOS", Shape::Fixed, 1,
+     [](Call& c) {
        double x = c.num(0);
        if (!(std::fabs(x) <= 1)) c.fail(3);
        if (x == 0) return num(kPi / 2);
@@ -142,22 +155,26 @@ const FunctionDef kFunctions[] = {
     {"SINH", Shape::Fixed, 1, [](Call& c) { return num(std::sinh(c.num(0))); }},
     {"COSH", Shape::Fixed, 1, [](Call& c) { return num(std::cosh(c.num(0))); }},
     {"TANH", Shape::Fixed, 1, [](Call& c) { return num(std::tanh(c.num(0))); }},
-    {"COTANH", Shape::Fixed, 1, [](Call& c) {
+    {"COTANH", Shape::Fixed, 1,
+     [](Call& c) {
        double x = c.num(0);
        if (x == 0) c.fail(3);
        return num(1 / std::tanh(x));
      }},
     // exponentials and logarithms
     {"EXP", Shape::Fixed, 1, [](Call& c) { return num(std::exp(c.num(0))); }},
-    {"LN", Shape::Fixed, 1, [](Call& c) {
+    {"LN", Shape::Fixed, 1,
+     [](Call& c) {
        if (!(c.num(0) > 0)) c.fail(3);
        return num(std::log(c.num(0)));
      }},
-    {"LOG10", Shape::Fixed, 1, [](Call& c) {
+    {"LOG10", Shape::Fixed, 1,
+     [](Call& c) {
        if (!(c.num(0) > 0)) c.fail(3);
        return num(std::log10(c.num(0)));
      }},
-    {"LOG2", Shape::Fixed, 1, [](Call& c) {
+    {"LOG2", Shape::Fixed, 1,
+     [](Call& c) {
        if (!(c.num(0) > 0)) c.fail(3);
        return num(std::log2(c.num(0)));
      }},
@@ -166,7 +183,8 @@ const FunctionDef kFunctions[] = {
     {"SQR", Shape::Fixed, 1, [](Call& c) { return num(c.num(0) * c.num(0)); }},
     {"CUBE", Shape::Fixed, 1, [](Call& c) { return num(c.num(0) * c.num(0) * c.num(0)); }},
     {"CHS", Shape::Fixed, 1, [](Call& c) { return num(-c.num(0)); }},
-    {"SQRT", Shape::Fixed, 1, [](Call& c) {
+    {"SQRT", Shape::Fixed, 1,
+     [](Call& c) {
        if (!(c.num(0) > 0)) c.fail(3);
        return num(std::sqrt(c.num(0)));
      }},
@@ -174,12 +192,14 @@ const FunctionDef kFunctions[] = {
     {"TRUNC", Shape::Fixed, 1, [](Call& c) { return num(std::trunc(c.num(0))); }},
     {"FRAC", Shape::Fixed, 1, [](Call& c) { return num(c.num(0) - std::trunc(c.num(0))); }},
     {"ROUND", Shape::Fixed, 1, [](Call& c) { return num(nearest(c.num(0))); }},
-    {"CEILING", Shape::Fixed, 2, [](Call& c) {
+    {"CEILING", Shape::Fixed, 2,
+     [](Call& c) {
        double s = c.num(1);
        if (s == 0) c.fail(3);
        return num(s * nearest(c.num(0) / s));
      }},
-    {"FACT", Shape::Fixed, 1, [](Call& c) {
+    {"FACT", Shape::Fixed, 1,
+     [](Call& c) {
        double n = nearest(c.num(0));
        if (std::isnan(n)) c.fail(3);
        if (n > 170) c.fail(3);  // beyond the double range
@@ -187,7 +207,8 @@ const FunctionDef kFunctions[] = {
        for (int i = 2; i <= n; ++i) f *= i;
        return num(f);
      }},
-    {"RAND", Shape::Fixed, 1, [](Call& c) {
+    {"RAND", Shape::Fixed, 1,
+     [](Call& c) {
        double n = nearest(c.num(0));
        if (!(n > 0)) return num(0);
        if (n > 0x1p53) n = 0x1p53;
@@ -197,91 +218,137 @@ const FunctionDef kFunctions[] = {
     {"RADIANS", Shape::Fixed, 1, [](Call& c) { return num(std::fmod(c.num(0), 360.0) * kPi / 180); }},
     {"DEGREES", Shape::Fixed, 1, [](Call& c) { return num(std::fmod(c.num(0), 2 * kPi) * 180 / kPi); }},
     // dates and times
-    {"YEAR", Shape::Fixed, 1, [](Call& c) { int y, m, d; dateParts(c, y, m, d); return num(y); }},
-    {"MONTH", Shape::Fixed, 1, [](Call& c) { int y, m, d; dateParts(c, y, m, d); return num(m); }},
-    {"DAY", Shape::Fixed, 1, [](Call& c) { int y, m, d; dateParts(c, y, m, d); return num(d); }},
-    {"WEEKDAY", Shape::Fixed, 1, [](Call& c) {
+    {"YEAR", Shape::Fixed, 1,
+     [](Call& c) {
+       int y, m, d;
+       dateParts(c, y, m, d);
+       return num(y);
+     }},
+    {"MONTH", Shape::Fixed, 1,
+     [](Call& c) {
+       int y, m, d;
+       dateParts(c, y, m, d);
+       return num(m);
+     }},
+    {"DAY", Shape::Fixed, 1,
+     [](Call& c) {
+       int y, m, d;
+       dateParts(c, y, m, d);
+       return num(d);
+     }},
+    {"WEEKDAY", Shape::Fixed, 1,
+     [](Call& c) {
        int y, m, d;
        dateParts(c, y, m, d);
        long long day = static_cast<long long>(std::floor(c.num(0)));  // day 0, 1899-12-30, a Saturday
        return num(static_cast<double>(((day % 7 + 7) % 7 + 6) % 7 + 1));
      }},
-    {"HOUR", Shape::Fixed, 1, [](Call& c) { int h, n, s; timeParts(c, h, n, s); return num(h); }},
-    {"MINUTE", Shape::Fixed, 1, [](Call& c) { int h, n, s; timeParts(c, h, n, s); return num(n); }},
-    {"SECOND", Shape::Fixed, 1, [](Call& c) { int h, n, s; timeParts(c, h, n, s); return num(s); }},
+    {"HOUR", Shape::Fixed, 1,
+     [](Call& c) {
+       int h, n, s;
+       timeParts(c, h, n, s);
+       return num(h);
+     }},
+    {"MINUTE", Shape::Fixed, 1,
+     [](Call& c) {
+       int h, n, s;
+       timeParts(c, h, n, s);
+       return num(n);
+     }},
+    {"SECOND", Shape::Fixed, 1,
+     [](Call& c) {
+       int h, n, s;
+       timeParts(c, h, n, s);
+       return num(s);
+     }},
     // comparisons and logic
     {"EQ", Shape::Fixed, 2, [](Call& c) { return num(truth(c.num(0) == c.num(1))); }},
     {"LT", Shape::Fixed, 2, [](Call& c) { return num(truth(c.num(0) > c.num(1))); }},
     {"ST", Shape::Fixed, 2, [](Call& c) { return num(truth(c.num(0) < c.num(1))); }},
     {"CHOOSE", Shape::Fixed, 3, [](Call& c) { return c.num(0) == 0 ? c.args[1] : c.args[2]; }},
-    {"POWER", Shape::NumberList, 0, [](Call& c) {
+    {"POWER", Shape::NumberList, 0,
+     [](Call& c) {
        if (c.numbers.size() != 2) c.fail(7);
        double x = c.numbers[0], y = c.numbers[1];
        if (x < 0) c.fail(3);
        return num(x == 0 ? 0 : std::pow(x, y));
      }},
-    {"AND", Shape::NumberList, 0, [](Call& c) {
+    {"AND", Shape::NumberList, 0,
+     [](Call& c) {
        return num(truth(std::none_of(c.numbers.begin(), c.numbers.end(), [](double x) { return x == 0; })));
      }},
-    {"NAND", Shape::NumberList, 0, [](Call& c) {
+    {"NAND", Shape::NumberList, 0,
+     [](Call& c) {
        return num(truth(std::any_of(c.numbers.begin(), c.numbers.end(), [](double x) { return x == 0; })));
      }},
-    {"OR", Shape::NumberList, 0, [](Call& c) { return num(truth(std::count(c.numbers.begin(), c.numbers.end(), 1.0) > 0)); }},
-    {"NOR", Shape::NumberList, 0, [](Call& c) { return num(truth(std::count(c.numbers.begin(), c.numbers.end(), 1.0) == 0)); }},
-    {"XOR", Shape::NumberList, 0, [](Call& c) { return num(truth(std::count(c.numbers.begin(), c.numbers.end(), 1.0) == 1)); }},
+    {"OR", Shape::NumberList, 0,
+     [](Call& c) { return num(truth(std::count(c.numbers.begin(), c.numbers.end(), 1.0) > 0)); }},
+    {"NOR", Shape::NumberList, 0,
+     [](Call& c) { return num(truth(std::count(c.numbers.begin(), c.numbers.end(), 1.0) == 0)); }},
+    {"XOR", Shape::NumberList, 0,
+     [](Call& c) { return num(truth(std::count(c.numbers.begin(), c.numbers.end(), 1.0) == 1)); }},
     {"NOT", Shape::Fixed, 1, [](Call& c) { return num(truth(c.num(0) != 1)); }},
     // statistics
     {"SUM", Shape::NumberList, 0, [](Call& c) { return num(Sums(c.numbers).sum); }},
-    {"PRODUCT", Shape::NumberList, 0, [](Call& c) {
+    {"PRODUCT", Shape::NumberList, 0,
+     [](Call& c) {
        double p = 1;
        for (double x : c.numbers) p *= x;
        return num(p);
      }},
-    {"AVERAGE", Shape::NumberList, 0, [](Call& c) {
+    {"AVERAGE", Shape::NumberList, 0,
+     [](Call& c) {
        if (c.numbers.empty()) c.fail(7);
        Sums s(c.numbers);
        return num(s.sum / s.n);
      }},
-    {"MIN", Shape::NumberList, 0, [](Call& c) {
-       return num(c.numbers.empty() ? 0 : *std::min_element(c.numbers.begin(), c.numbers.end()));
-     }},
-    {"MAX", Shape::NumberList, 0, [](Call& c) {
-       return num(c.numbers.empty() ? 0 : *std::max_element(c.numbers.begin(), c.numbers.end()));
-     }},
-    {"STDEV", Shape::NumberList, 0, [](Call& c) {
+    {"MIN", Shape::NumberList, 0,
+     [](Call& c) { return num(c.numbers.empty() ? 0 : *std::min_element(c.numbers.begin(), c.numbers.end())); }},
+    {"MAX", Shape::NumberList, 0,
+     [](Call& c) { return num(c.numbers.empty() ? 0 : *std::max_element(c.numbers.begin(), c.numbers.end())); }},
+    {"STDEV", Shape::NumberList, 0,
+     [](Call& c) {
        if (c.numbers.size() < 2) c.fail(7);
        Sums s(c.numbers);
        return num(std::sqrt(s.spread() / (s.n * (s.n - 1))));
      }},
-    {"VAR", Shape::NumberList, 0, [](Call& c) {
+    {"VAR", Shape::NumberList, 0,
+     [](Call& c) {
        if (c.numbers.size() < 2) c.fail(7);
        Sums s(c.numbers);
        return num(s.spread() / (s.n * (s.n - 1)));
      }},
-    {"STDEVP", Shape::NumberList, 0, [](Call& c) {
+    {"STDEVP", Shape::NumberList, 0,
+     [](Call& c) {
        if (c.numbers.empty()) c.fail(7);
        Sums s(c.numbers);
        return num(std::sqrt(s.spread() / (s.n * s.n)));
      }},
-    {"DEVSQ", Shape::NumberList, 0, [](Call& c) {
+    {"DEVSQ", Shape::NumberList, 0,
+     [](Call& c) {
        if (c.numbers.empty()) return num(0);
        double mean = Sums(c.numbers).sum / static_cast<double>(c.numbers.size()), d = 0;
        for (double x : c.numbers) d += (x - mean) * (x - mean);
        return num(d);
      }},
-    {"COUNT", Shape::TextList, 0, [](Call& c) {
+    {"COUNT", Shape::TextList, 0,
+     [](Call& c) {
        double v = 0;
-       return num(static_cast<double>(std::count_if(c.texts.begin(), c.texts.end(), [&](const QString& t) {
-         return text::readNumber(t.toStdString(), v);
-       })));
+       return num(static_cast<double>(std::count_if(
+           c.texts.begin(), c.texts.end(), [&](const QString& t) { return text::readNumber(t.toStdString(), v); })));
      }},
-    {"COUNTA", Shape::TextList, 0, [](Call& c) {
-       return num(static_cast<double>(std::count_if(c.texts.begin(), c.texts.end(), [](const QString& t) { return !t.isEmpty(); })));
+    {"COUNTA", Shape::TextList, 0,
+     [](Call& c) {
+       return num(static_cast<double>(
+           std::count_if(c.texts.begin(), c.texts.end(), [](const QString& t) { return !t.isEmpty(); })));
      }},
-    {"COUNTBLANK", Shape::TextList, 0, [](Call& c) {
-       return num(static_cast<double>(std::count_if(c.texts.begin(), c.texts.end(), [](const QString& t) { return t.isEmpty(); })));
+    {"COUNTBLANK", Shape::TextList, 0,
+     [](Call& c) {
+       return num(static_cast<double>(
+           std::count_if(c.texts.begin(), c.texts.end(), [](const QString& t) { return t.isEmpty(); })));
      }},
-    {"COUNTIF", Shape::TextList, 0, [](Call& c) {
+    {"COUNTIF", Shape::TextList, 0,
+     [](Call& c) {
        if (c.texts.isEmpty()) c.fail(7);
        QString criterion = c.texts.last();
        double n = 0;
@@ -290,7 +357,8 @@ const FunctionDef kFunctions[] = {
        return num(n);
      }},
     // texts
-    {"TRIM", Shape::Fixed, 1, [](Call& c) {
+    {"TRIM", Shape::Fixed, 1,
+     [](Call& c) {
        QString t = c.text(0);
        qsizetype b = 0, e = t.size();
        while (b < e && t[b].unicode() <= u' ') ++b;
@@ -300,25 +368,29 @@ const FunctionDef kFunctions[] = {
     {"UPPER", Shape::Fixed, 1, [](Call& c) { return txt(c.text(0).toUpper()); }},
     {"LOWER", Shape::Fixed, 1, [](Call& c) { return txt(c.text(0).toLower()); }},
     {"LEN", Shape::Fixed, 1, [](Call& c) { return num(length(c.text(0))); }},
-    {"SEARCH", Shape::TextList, 0, [](Call& c) {
+    {"SEARCH", Shape::TextList, 0,
+     [](Call& c) {
        if (c.texts.size() != 2) c.fail(7);
        if (c.texts[0].isEmpty()) return num(0);
        qsizetype at = c.texts[1].indexOf(c.texts[0]);
        return num(at < 0 ? 0 : length(c.texts[1].left(at)) + 1);
      }},
     {"LEFT", Shape::Fixed, 2, [](Call& c) { return txt(cut(c.text(0), 0, countOf(c.num(1)))); }},
-    {"RIGHT", Shape::Fixed, 2, [](Call& c) {
+    {"RIGHT", Shape::Fixed, 2,
+     [](Call& c) {
        QString t = c.text(0);
        int n = std::min(countOf(c.num(1)), length(t));
        return txt(cut(t, length(t) - n, n));
      }},
-    {"MID", Shape::Fixed, 3, [](Call& c) {
+    {"MID", Shape::Fixed, 3,
+     [](Call& c) {
        double start = std::trunc(c.num(1));
        if (!(start <= 1e9)) return txt(QString());
        return txt(cut(c.text(0), std::max(1, static_cast<int>(std::max(start, -1e9))) - 1, countOf(c.num(2))));
      }},
     {"CONCATENATE", Shape::TextList, 0, [](Call& c) { return txt(c.texts.join(QString())); }},
-    {"SUBSTITUTE", Shape::TextList, 0, [](Call& c) {
+    {"SUBSTITUTE", Shape::TextList, 0,
+     [](Call& c) {
        if (c.texts.size() != 3) c.fail(7);
        if (c.texts[1].isEmpty()) return txt(c.texts[0]);
        // Non-overlapping occurrences, left to right, in one pass over the original text.
@@ -326,7 +398,8 @@ const FunctionDef kFunctions[] = {
        return txt(t.replace(c.texts[1], c.texts[2]));
      }},
     // lookups
-    {"MATCH", Shape::Items, 0, [](Call& c) {
+    {"MATCH", Shape::Items, 0,
+     [](Call& c) {
        if (c.items.size() != 3 || !c.items[1].isRange) c.fail(7);
        QString criterion = criterionText(c, c.items[0]);
        QStringList cells = rangeTexts(c, c.items[1].range);
@@ -334,7 +407,8 @@ const FunctionDef kFunctions[] = {
          if (matchesCriterion(cells[i], criterion)) return num(static_cast<double>(i + 1));
        return num(-1);
      }},
-    {"LOOKUP", Shape::Items, 0, [](Call& c) {
+    {"LOOKUP", Shape::Items, 0,
+     [](Call& c) {
        if (c.items.size() != 3 || !c.items[1].isRange || !c.items[2].isRange) c.fail(7);
        QString criterion = criterionText(c, c.items[0]);
        QStringList keys = rangeTexts(c, c.items[1].range), values = rangeTexts(c, c.items[2].range);
@@ -342,7 +416,8 @@ const FunctionDef kFunctions[] = {
          if (matchesCriterion(keys[i], criterion)) return txt(i < values.size() ? values[i] : QString());
        return txt(QString());
      }},
-    {"INDEX", Shape::Items, 0, [](Call& c) {
+    {"INDEX", Shape::Items, 0,
+     [](Call& c) {
        if (c.items.size() != 3 || !c.items[0].isRange || c.items[1].isRange || c.items[2].isRange) c.fail(7);
        const Range& r = c.items[0].range;
        double col = std::trunc(c.numOf(c.items[1].value)), row = std::trunc(c.numOf(c.items[2].value));

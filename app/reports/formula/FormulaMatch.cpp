@@ -14,9 +14,12 @@ bool asNumber(const QString& t, double& v) { return text::readNumber(t.toStdStri
 bool wildcardMatch(const QString& item, const QString& pattern) {
   QString rx;
   for (QChar c : pattern) {
-    if (c == u'*') rx += QStringLiteral(".*");
-    else if (c == u'?') rx += u'.';
-    else rx += QRegularExpression::escape(QString(c));
+    if (c == u'*')
+      rx += QStringLiteral(".*");
+    else if (c == u'?')
+      rx += u'.';
+    else
+      rx += QRegularExpression::escape(QString(c));
   }
   QRegularExpression re(QRegularExpression::anchoredPattern(rx),
                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);

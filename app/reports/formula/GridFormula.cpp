@@ -13,9 +13,9 @@ namespace fis::reports {
 using formula_detail::Call;
 using formula_detail::Failure;
 using formula_detail::FunctionDef;
-using formula_detail::Shape;
 using formula_detail::Item;
 using formula_detail::Range;
+using formula_detail::Shape;
 using formula_detail::Value;
 
 namespace {
@@ -98,15 +98,13 @@ bool TGridFormula::calculate(const sheet::CellSource& source, double& number, QS
   }
 }
 
-sheet::CellValue TGridFormula::calculate(const QString& formula, int row, int column,
-                                         const sheet::CellSource& source) {
+sheet::CellValue TGridFormula::calculate(const QString& formula, int row, int column, const sheet::CellSource& source) {
   setFormula(formula);
   setCell(row, column);
   double n = 0;
   QString t;
   bool isText = false;
-  if (!calculate(source, n, t, isText))
-    return sheet::CellValue::ofError(error_.code, error_.position, error_.name);
+  if (!calculate(source, n, t, isText)) return sheet::CellValue::ofError(error_.code, error_.position, error_.name);
   return isText ? sheet::CellValue::ofText(t) : sheet::CellValue::ofNumber(n);
 }
 
@@ -235,8 +233,10 @@ Value TGridFormula::number() {
   QString digits;
   while (pos_ < work_.size()) {
     QChar c = work_[pos_];
-    if (isAsciiDigit(c)) digits += c;
-    else if (c == point) digits += u'.';
+    if (isAsciiDigit(c))
+      digits += c;
+    else if (c == point)
+      digits += u'.';
     else if (c == group && !isDelimiter(c)) {
       // a thousands separator, dropped
     } else {
@@ -254,8 +254,10 @@ Value TGridFormula::number() {
       exp += work_[pos_++];
       any = true;
     }
-    if (any) digits += exp;
-    else pos_ = save;
+    if (any)
+      digits += exp;
+    else
+      pos_ = save;
   }
   if (digits.startsWith(u'.')) digits.prepend(u'0');
   double v = 0;
@@ -341,7 +343,7 @@ Value TGridFormula::word() {
   QString w = readWord();
   int bang = w.indexOf(u'!');
   if (bang >= 0) fail(6, at, w.left(bang));  // no other grids are attached
-  if (w.contains(u':')) fail(14, at);         // a range outside a function's arguments
+  if (w.contains(u':')) fail(14, at);        // a range outside a function's arguments
   int r = 0, c = 0;
   if (reference(w, at, r, c)) {
     pos_ += static_cast<int>(w.size());
@@ -429,15 +431,19 @@ Value TGridFormula::callFunction(const QString& name, int at) {
         continue;
       }
       if (!it.isRange) {
-        if (def->shape == Shape::NumberList) call.numbers.push_back(toNumber(it.value));
-        else call.texts << toText(it.value);
+        if (def->shape == Shape::NumberList)
+          call.numbers.push_back(toNumber(it.value));
+        else
+          call.texts << toText(it.value);
         continue;
       }
       // Column by column, top to bottom within a column.
       for (int c = it.range.left; c <= it.range.right; ++c)
         for (int r = it.range.top; r <= it.range.bottom; ++r) {
-          if (def->shape == Shape::NumberList) call.numbers.push_back(toNumber(cellValue(r, c)));
-          else call.texts << cellText(r, c);
+          if (def->shape == Shape::NumberList)
+            call.numbers.push_back(toNumber(cellValue(r, c)));
+          else
+            call.texts << cellText(r, c);
         }
     }
   }

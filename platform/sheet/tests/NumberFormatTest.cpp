@@ -74,9 +74,18 @@ TEST(NumberFormat, ReadNumberDropsThousandsSeparators) {
     bool ok;
     double value;
   } cases[] = {
-      {"1,234.50", true, 1234.5}, {" -2e3 ", true, -2000}, {"+.5", true, 0.5},  {"12", true, 12},
-      {"1,2,3", true, 123},       {"", false, 0},          {"abc", false, 0},   {"1.2.3", false, 0},
-      {"1e", false, 0},           {"12abc", false, 0},     {",", false, 0},     {"-", false, 0},
+      {"1,234.50", true, 1234.5},
+      {" -2e3 ", true, -2000},
+      {"+.5", true, 0.5},
+      {"12", true, 12},
+      {"1,2,3", true, 123},
+      {"", false, 0},
+      {"abc", false, 0},
+      {"1.2.3", false, 0},
+      {"1e", false, 0},
+      {"12abc", false, 0},
+      {",", false, 0},
+      {"-", false, 0},
       {"5.", true, 5},
   };
   for (const auto& c : cases) {

@@ -135,8 +135,12 @@ TEST(SheetFind, NextByRowsOrColumnsForwardOrBack) {
   first.fromFirstCharacter = true;
   scoped.scope = QRect(1, 2, 5, 2);  // rows 2 and 3
   const Case cases[] = {
-      {rows, {{1, 3}, {2, 1}, {3, 2}}},  {columns, {{2, 1}, {3, 2}, {1, 3}}}, {back, {{3, 2}, {2, 1}, {1, 3}}},
-      {whole, {{1, 3}, {3, 2}}},         {cased, {{1, 3}}},                    {first, {{1, 3}, {2, 1}, {3, 2}}},
+      {rows, {{1, 3}, {2, 1}, {3, 2}}},
+      {columns, {{2, 1}, {3, 2}, {1, 3}}},
+      {back, {{3, 2}, {2, 1}, {1, 3}}},
+      {whole, {{1, 3}, {3, 2}}},
+      {cased, {{1, 3}}},
+      {first, {{1, 3}, {2, 1}, {3, 2}}},
       {scoped, {{2, 1}, {3, 2}}},
   };
   for (const auto& c : cases) {

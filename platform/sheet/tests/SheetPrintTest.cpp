@@ -78,7 +78,8 @@ TEST(SheetPrint, ThreePagesDownWithRepeatedTitleRowsAndPageNumbers) {
     for (int r : pages[static_cast<size_t>(i)].rows) {
       ASSERT_FALSE(seen[static_cast<size_t>(r)]) << "row " << r << " on two pages";
       seen[static_cast<size_t>(r)] = true;
-      for (int c = 1; c <= 3; ++c) EXPECT_TRUE(text.contains(cellTag(r, c))) << "page " << i + 1 << " " << cellTag(r, c).toStdString();
+      for (int c = 1; c <= 3; ++c)
+        EXPECT_TRUE(text.contains(cellTag(r, c))) << "page " << i + 1 << " " << cellTag(r, c).toStdString();
     }
     // no row of another page
     for (int r = 3; r <= last; ++r) {

@@ -57,10 +57,26 @@ TEST(SheetUndo, MixedStepsUndoAndRedoToEveryEarlierState) {
   const std::vector<Step> steps = {
       [&] { m.editText(1, 1, "5"); },
       [&] { m.editText(2, 1, "text"); },
-      [&] { m.editFormat(QRect(1, 1, 2, 2), [](CellFormat& f) { f.bold = true; f.background = Qt::yellow; }, "Bold"); },
+      [&] {
+        m.editFormat(
+            QRect(1, 1, 2, 2),
+            [](CellFormat& f) {
+              f.bold = true;
+              f.background = Qt::yellow;
+            },
+            "Bold");
+      },
       [&] { m.editMerge(QRect(3, 3, 2, 3)); },
       [&] { m.editComment(2, 1, "note"); },
-      [&] { m.editFormat(QRect(2, 1, 1, 1), [](CellFormat& f) { f.numberFormat = "0.00"; f.hAlign = HAlign::Right; }, "Number"); },
+      [&] {
+        m.editFormat(
+            QRect(2, 1, 1, 1),
+            [](CellFormat& f) {
+              f.numberFormat = "0.00";
+              f.hAlign = HAlign::Right;
+            },
+            "Number");
+      },
       [&] { m.editColumnWidth(2, 150); },
       [&] { m.editRowHeight(4, 33); },
       [&] { m.editRowHidden(5, true); },
@@ -117,7 +133,8 @@ TEST(SheetUndo, OnlyStepsThatChangeTextsRecalculate) {
   } engine;
   m.setFormulaEngine(&engine);
   m.setText(1, 1, "=1");
-  m.editFormat(QRect(1, 1, 2, 2), [](CellFormat& f) { f.italic = true; }, "Italic");
+  m.editFormat(
+      QRect(1, 1, 2, 2), [](CellFormat& f) { f.italic = true; }, "Italic");
   m.editMerge(QRect(1, 2, 2, 1));
   m.editSplit(QRect(1, 2, 1, 1));
   m.editComment(1, 1, "c");
@@ -137,11 +154,12 @@ TEST(SheetUndo, AFailingStepLeavesTheSheetAsItWas) {
   SheetModel m(3, 3);
   m.setText(1, 1, "keep");
   State before = stateOf(m);
-  EXPECT_THROW(m.editStep("Broken", QRect(1, 1, 3, 3), [&] {
-    m.setText(1, 1, "changed");
-    m.mergeCells(1, 1, 2, 2);
-    throw std::runtime_error("stop");
-  }),
+  EXPECT_THROW(m.editStep("Broken", QRect(1, 1, 3, 3),
+                          [&] {
+                            m.setText(1, 1, "changed");
+                            m.mergeCells(1, 1, 2, 2);
+                            throw std::runtime_error("stop");
+                          }),
                std::runtime_error);
   EXPECT_EQ(stateOf(m), before);
   EXPECT_EQ(m.undoStack()->count(), 0);

@@ -105,7 +105,7 @@ TEST(SheetView, CellsArePaintedWithTheirFormats) {
     const char* what;
     CellFormat format;
     QString comment, text;
-    QPoint at;            // a pixel of the 100 x 40 cell
+    QPoint at;  // a pixel of the 100 x 40 cell
     QColor expect;
   };
   CellFormat plain, gradient, borders, red;

@@ -93,7 +93,8 @@ TEST(CellCalc, SavesAScreenshot) {
   std::string cells = csv("shot.csv", "Item,Amount\nCash,1234.5\nBank,=B2*2\nBad,=1/0\n");
   std::string png = tmpDir() + "/cellcalc-shot.png";
   std::remove(png.c_str());
-  Outcome r = cellcalc({"--cells", cells, "--merge", "A5:B5", "--comment", "B3", "twice", "--screenshot", png, "SUM(B2:B3)"});
+  Outcome r =
+      cellcalc({"--cells", cells, "--merge", "A5:B5", "--comment", "B3", "twice", "--screenshot", png, "SUM(B2:B3)"});
   EXPECT_EQ(r.out, "3703.5\n");
   std::ifstream f(png, std::ios::binary);
   char sig[8] = {};

@@ -135,8 +135,8 @@ TEST_F(FormulaTest, EdgeCases) {
       num("MATCH(\"X\",D1:D3,0)", 2),
       num(" 1 +  2 ", 3),
       txt("\"a b\"", "a b"),
-      num("B4+1", 1235.5),   // thousands separators in a cell are dropped
-      num("D1+1", 1),        // a text that is no number counts 0
+      num("B4+1", 1235.5),  // thousands separators in a cell are dropped
+      num("D1+1", 1),       // a text that is no number counts 0
       num("-D1", 0),
       num("\"12\"*2", 24),
       num(".5*2", 1),
@@ -333,13 +333,15 @@ TEST_F(FormulaTest, Functions) {
 
 TEST_F(FormulaTest, EveryFunctionOfTheTableIsThere) {
   const char* names[] = {
-      "PI", "E", "TRUE", "FALSE", "TODAY", "NOW", "ROW", "COL", "SIN", "COS", "TAN", "COTAN", "ATAN", "ACOTAN",
-      "ASIN", "ACOS", "SINH", "COSH", "TANH", "COTANH", "EXP", "LN", "LOG10", "LOG2", "ABS", "SQR", "CUBE", "CHS",
-      "SQRT", "INT", "TRUNC", "FRAC", "ROUND", "CEILING", "FACT", "RAND", "RADIANS", "DEGREES", "YEAR", "MONTH",
-      "DAY", "WEEKDAY", "HOUR", "MINUTE", "SECOND", "EQ", "LT", "ST", "CHOOSE", "POWER", "AND", "NAND", "OR", "NOR",
-      "XOR", "NOT", "SUM", "PRODUCT", "AVERAGE", "MIN", "MAX", "STDEV", "VAR", "STDEVP", "DEVSQ", "COUNT", "COUNTA",
-      "COUNTBLANK", "COUNTIF", "TRIM", "UPPER", "LOWER", "LEN", "SEARCH", "LEFT", "RIGHT", "MID", "CONCATENATE",
-      "SUBSTITUTE", "MATCH", "LOOKUP", "INDEX", "ACCT", "GETT"};
+      "PI",     "E",       "TRUE",  "FALSE",   "TODAY",  "NOW",   "ROW",     "COL",         "SIN",        "COS",
+      "TAN",    "COTAN",   "ATAN",  "ACOTAN",  "ASIN",   "ACOS",  "SINH",    "COSH",        "TANH",       "COTANH",
+      "EXP",    "LN",      "LOG10", "LOG2",    "ABS",    "SQR",   "CUBE",    "CHS",         "SQRT",       "INT",
+      "TRUNC",  "FRAC",    "ROUND", "CEILING", "FACT",   "RAND",  "RADIANS", "DEGREES",     "YEAR",       "MONTH",
+      "DAY",    "WEEKDAY", "HOUR",  "MINUTE",  "SECOND", "EQ",    "LT",      "ST",          "CHOOSE",     "POWER",
+      "AND",    "NAND",    "OR",    "NOR",     "XOR",    "NOT",   "SUM",     "PRODUCT",     "AVERAGE",    "MIN",
+      "MAX",    "STDEV",   "VAR",   "STDEVP",  "DEVSQ",  "COUNT", "COUNTA",  "COUNTBLANK",  "COUNTIF",    "TRIM",
+      "UPPER",  "LOWER",   "LEN",   "SEARCH",  "LEFT",   "RIGHT", "MID",     "CONCATENATE", "SUBSTITUTE", "MATCH",
+      "LOOKUP", "INDEX",   "ACCT",  "GETT"};
   EXPECT_EQ(std::size(names), 84u);
   EXPECT_EQ(fis::reports::formula_detail::functionCount(), 84);
   for (const char* n : names) {
@@ -355,9 +357,9 @@ TEST_F(FormulaTest, EveryFunctionOfTheTableIsThere) {
 
 TEST_F(FormulaTest, RandomTextsNeverBreakTheParser) {
   // Pieces of formulas put together at random: every one ends with a value or an error.
-  const char* pieces[] = {"1",    "0",    ".5",   "1E",  "E+",  "+",   "-",  "*",   "/",     "%",   "^",   "(",
-                          ")",    ",",    ";",    "\"",  "a",   "A1",  "$",  "AA",  "ZZ99",  ":",   "!",   "SUM(",
-                          "MID(", "INDEX(", "A1:B2", "R1C", "C3", " ", "=",  "\\",  "COUNTIF(", "MATCH(", "\0", "中"};
+  const char* pieces[] = {"1",    "0",      ".5",    "1E",  "E+", "+",  "-", "*",  "/",        "%",      "^",  "(",
+                          ")",    ",",      ";",     "\"",  "a",  "A1", "$", "AA", "ZZ99",     ":",      "!",  "SUM(",
+                          "MID(", "INDEX(", "A1:B2", "R1C", "C3", " ",  "=", "\\", "COUNTIF(", "MATCH(", "\0", "中"};
   std::mt19937 rnd(12345);
   entry.defaultAnswer = "1";
   for (int i = 0; i < 20000; ++i) {
@@ -376,12 +378,8 @@ TEST_F(FormulaTest, DecimalComma) {
   f.setDecimalComma(true);
   sheet.setText(6, 1, "1.234,5");
   const Case cases[] = {
-      num("SUM(1,5;2)", 3.5),
-      num("1,5*2", 3),
-      num(",5", 0.5),
-      num("A6+0", 1234.5),
-      err("EQ(1,5)", 11, 7),
-      num("CHOOSE(0;1;2)", 1),
+      num("SUM(1,5;2)", 3.5), num("1,5*2", 3),       num(",5", 0.5),
+      num("A6+0", 1234.5),    err("EQ(1,5)", 11, 7), num("CHOOSE(0;1;2)", 1),
   };
   for (const Case& c : cases) check(c);
   f.setDecimalComma(false);

@@ -147,7 +147,8 @@ int main(int argc, char** argv) {
   for (const QString& m : merges) {
     int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
     QStringList ends = m.split(u':');
-    if (ends.size() != 2 || !SheetModel::parseCellName(ends[0], r1, c1) || !SheetModel::parseCellName(ends[1], r2, c2)) {
+    if (ends.size() != 2 || !SheetModel::parseCellName(ends[0], r1, c1) ||
+        !SheetModel::parseCellName(ends[1], r2, c2)) {
       std::cerr << "cellcalc: not a range: " << m.toStdString() << "\n";
       return 2;
     }
@@ -197,13 +198,18 @@ int main(int argc, char** argv) {
   }
   const CellValue& v = cell.value;
   switch (v.kind) {
-    case CellValue::Kind::Number: std::cout << fis::com::formatFloatGeneral(v.number) << "\n"; return 0;
-    case CellValue::Kind::Text: std::cout << v.text.toStdString() << "\n"; return 0;
+    case CellValue::Kind::Number:
+      std::cout << fis::com::formatFloatGeneral(v.number) << "\n";
+      return 0;
+    case CellValue::Kind::Text:
+      std::cout << v.text.toStdString() << "\n";
+      return 0;
     case CellValue::Kind::Error:
       std::cout << "error " << v.errorCode << " at " << v.errorPosition
                 << (v.errorName.isEmpty() ? "" : " " + v.errorName.toStdString()) << "\n";
       return 1;
-    case CellValue::Kind::None: break;
+    case CellValue::Kind::None:
+      break;
   }
   std::cout << "\n";
   return 0;
