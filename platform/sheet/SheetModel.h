@@ -56,6 +56,14 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   QFont fontOf(int row, int column) const;
   Qt::Alignment alignmentOf(int row, int column) const;
 
+  // ---- inserting and removing rows and columns: the cells, blocks, sizes, hidden lines and
+  // names after them move; a block the lines go through grows or shrinks. Formula texts are not
+  // rewritten. False when the place is outside the grid (insert: 1..count + 1).
+  bool insertGridRows(int row, int count = 1);
+  bool removeGridRows(int row, int count = 1);
+  bool insertGridColumns(int column, int count = 1);
+  bool removeGridColumns(int column, int count = 1);
+
   // ---- merged blocks
   bool mergeCells(int row, int column, int rowSpan, int columnSpan);  // replaces overlapping ones
   void splitCell(int row, int column);                                // removes the block holding the cell
@@ -120,6 +128,10 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   void editRowHeight(int row, int pixels);
   void editColumnHidden(int column, bool hidden);
   void editRowHidden(int row, bool hidden);
+  void editInsertRows(int row, int count = 1);
+  void editRemoveRows(int row, int count = 1);
+  void editInsertColumns(int column, int count = 1);
+  void editRemoveColumns(int column, int count = 1);
   // Any other change as one step: `change` runs between a snapshot of `area` (cells inside
   // it, plus spans, sizes, hidden rows and columns, names and formula values) before and after;
   // it may change texts, so it recalculates when automatic recalculation is on.
@@ -156,6 +168,7 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   void cellChanged(int row, int column);
   std::shared_ptr<Snapshot> snapshot(const QRect& area) const;
   void restore(const Snapshot& s);
+  void moveLines(bool rows, int at, int count);
   void step(const QString& caption, const QRect& area, const std::function<void()>& change, bool texts);
   friend class SnapshotCommand;
 
