@@ -38,9 +38,21 @@ struct SheetModel::Snapshot {
 class SnapshotCommand : public QUndoCommand {
  public:
   SnapshotCommand(SheetModel* model, const QString& caption, std::shared_ptr<SheetModel::Snapshot> before,
-                  std::shared_ptr<SheetModel::Snapshot> after)
-      : QUndoCommand(caption), model_(model), before_(std::move(before)), after_(std::move(after)) {}
+                  std::shared_ptr<SheetModel::Snapshot> after, QString mergeKey)
+      : QUndoCommand(caption),
+        model_(model),
+        before_(std::move(before)),
+        after_(std::move(after)),
+        mergeKey_(std::move(mergeKey)) {}
   void undo() override { model_->restore(*before_); }
+  // Steps with the same merge key in a row (a header dragged wider and wider) are one step.
+  int id() const override { return mergeKey_.isEmpty() ? -1 : 1; }
+  bool mergeWith(const QUndoCommand* other) override {
+    auto* o = static_cast<const SnapshotCommand*>(other);
+    if (o->mergeKey_ != mergeKey_) return false;
+    after_ = o->after_;
+    return true;
+  }
   void redo() override {
     if (first_) {
       first_ = false;
@@ -52,6 +64,7 @@ class SnapshotCommand : public QUndoCommand {
  private:
   SheetModel* model_;
   std::shared_ptr<SheetModel::Snapshot> before_, after_;
+  QString mergeKey_;
   bool first_ = true;
 };
 
@@ -570,7 +583,8 @@ void SheetModel::editStep(const QString& caption, const QRect& area, const std::
   step(caption, area, change, true);
 }
 
-void SheetModel::step(const QString& caption, const QRect& area, const std::function<void()>& change, bool texts) {
+void SheetModel::step(const QString& caption, const QRect& area, const std::function<void()>& change, bool texts,
+                      const QString& mergeKey) {
   if (stepDepth_ > 0) {
     change();
     if (texts) textsChanged_ = true;
@@ -589,7 +603,8 @@ void SheetModel::step(const QString& caption, const QRect& area, const std::func
   }
   --stepDepth_;
   // the grid may have grown or shrunk (rows or columns inserted or removed)
-  undo_.push(new SnapshotCommand(this, caption, before, snapshot(area.intersected(QRect(1, 1, columns_, rows_)))));
+  undo_.push(new SnapshotCommand(this, caption, before, snapshot(area.intersected(QRect(1, 1, columns_, rows_))),
+                                 mergeKey));
 }
 
 void SheetModel::editText(int row, int column, const QString& text) {
@@ -653,12 +668,13 @@ void SheetModel::editClear(const QRect& area) {
 
 void SheetModel::editColumnWidth(int column, int pixels) {
   step(
-      tr("Column width"), QRect(), [&] { setColumnWidth(column, pixels); }, false);
+      tr("Column width"), QRect(), [&] { setColumnWidth(column, pixels); }, false,
+      QStringLiteral("width %1").arg(column));
 }
 
 void SheetModel::editRowHeight(int row, int pixels) {
   step(
-      tr("Row height"), QRect(), [&] { setRowHeight(row, pixels); }, false);
+      tr("Row height"), QRect(), [&] { setRowHeight(row, pixels); }, false, QStringLiteral("height %1").arg(row));
 }
 
 void SheetModel::editColumnHidden(int column, bool hidden) {

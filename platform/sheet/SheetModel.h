@@ -124,6 +124,7 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   void editComment(int row, int column, const QString& comment);
   void editRemoveComments(const QRect& area);
   void editClear(const QRect& area);  // empties the texts
+  // Widths of one column (heights of one row) set one after another are one step.
   void editColumnWidth(int column, int pixels);
   void editRowHeight(int row, int pixels);
   void editColumnHidden(int column, bool hidden);
@@ -169,7 +170,8 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   std::shared_ptr<Snapshot> snapshot(const QRect& area) const;
   void restore(const Snapshot& s);
   void moveLines(bool rows, int at, int count);
-  void step(const QString& caption, const QRect& area, const std::function<void()>& change, bool texts);
+  void step(const QString& caption, const QRect& area, const std::function<void()>& change, bool texts,
+            const QString& mergeKey = {});
   friend class SnapshotCommand;
 
   int rows_, columns_;
