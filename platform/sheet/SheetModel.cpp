@@ -204,9 +204,11 @@ QString SheetModel::displayText(int row, int column) const {
   return c.text;
 }
 
-QFont SheetModel::fontOf(int row, int column) const {
+QFont SheetModel::fontOf(int row, int column) const { return fontOf(row, column, font_); }
+
+QFont SheetModel::fontOf(int row, int column, const QFont& base) const {
   const CellFormat& f = cell(row, column).format;
-  QFont font = font_;
+  QFont font = base;
   if (!f.fontName.isEmpty()) font.setFamily(f.fontName);
   if (f.fontSize > 0) font.setPointSize(f.fontSize);
   font.setBold(f.bold);
@@ -603,8 +605,8 @@ void SheetModel::step(const QString& caption, const QRect& area, const std::func
   }
   --stepDepth_;
   // the grid may have grown or shrunk (rows or columns inserted or removed)
-  undo_.push(new SnapshotCommand(this, caption, before, snapshot(area.intersected(QRect(1, 1, columns_, rows_))),
-                                 mergeKey));
+  undo_.push(
+      new SnapshotCommand(this, caption, before, snapshot(area.intersected(QRect(1, 1, columns_, rows_))), mergeKey));
 }
 
 void SheetModel::editText(int row, int column, const QString& text) {

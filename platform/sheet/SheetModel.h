@@ -54,11 +54,12 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   // The font a cell is drawn with (the sheet's font and the cell's format) and its alignment
   // (General: a number to the right, a text to the left).
   QFont fontOf(int row, int column) const;
+  QFont fontOf(int row, int column, const QFont& base) const;  // the cell's format over `base`
   Qt::Alignment alignmentOf(int row, int column) const;
 
   // ---- inserting and removing rows and columns: the cells, blocks, sizes, hidden lines and
   // names after them move; a block the lines go through grows or shrinks. Formula texts are not
-  // rewritten. False when the place is outside the grid (insert: 1..count + 1).
+  // rewritten. False when the place is outside the grid (an insert may go at the end + 1).
   bool insertGridRows(int row, int count = 1);
   bool removeGridRows(int row, int count = 1);
   bool insertGridColumns(int column, int count = 1);
