@@ -27,12 +27,6 @@ double endOf(const DemoLedger& l, const std::string& number, int year, int month
   return 0;
 }
 
-double sumOf(const DemoLedger& l, std::initializer_list<const char*> accounts, int year, int month) {
-  double s = 0;
-  for (const char* a : accounts) s += endOf(l, a, year, month);
-  return s;
-}
-
 double ytd(const DemoLedger& l, const std::string& number, int year, int month) {
   const auto* a = byNumber().at(number);
   for (const auto& r : l.profitLoss)
@@ -74,7 +68,6 @@ TEST(DemoLedger, MonthEndsGiveTheDemoFigures) {
   const double netProfit = ytd(a, "6001", 2006, 12) - ytd(a, "6401", 2006, 12) - ytd(a, "6601", 2006, 12) -
                            ytd(a, "6602", 2006, 12) - ytd(a, "6603", 2006, 12) - ytd(a, "6801", 2006, 12);
   EXPECT_NEAR(netProfit, 60000, 0.005);
-  (void)sumOf;
 }
 
 TEST(DemoLedger, EveryMonthBalancesAndCashStaysPositive) {
@@ -107,15 +100,11 @@ TEST(DemoLedger, ProfitClosesInto4103AndDecemberInto4104) {
   const DemoLedger l = buildDemoLedger("001");
   const auto* p = byNumber().at("4103");
   const auto* r = byNumber().at("4104");
-  double decClosing = 0;
   for (const auto& row : l.balances) {
-    if (row.accountId == p->id && row.year == 2006 && row.period == 12) {
-      EXPECT_EQ(row.end, 0);
-      decClosing = -row.begin + (row.credit - (row.debit + row.begin));  // credit side of December
-    }
+    if (row.accountId == p->id && row.year == 2006 && row.period == 12) EXPECT_EQ(row.end, 0);
+    // The year's closing goes from 本年利润 into 利润分配 in December.
     if (row.accountId == r->id && row.year == 2006 && row.period == 12) EXPECT_NEAR(row.credit, 60000, 0.005);
   }
-  (void)decClosing;
   EXPECT_NEAR(endOf(l, "4104", 2006, 12) - endOf(l, "4104", 2006, 11), 60000, 0.005);
 }
 
