@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "DataClient.h"
+#include "DataModules.h"
 #include "FStart.h"
 #include "FiscanaApplication.h"
 #include "FrmLogin.h"
@@ -106,6 +107,8 @@ int runProgram(int argc, char** argv) {
     return schema::StoredUserPass::make(password, today);
   });
 
+  // The data modules of the areas live from here to the end of the session.
+  DataModules modules;
   int rc = 0;
   {
     TFrmLogin login(s.ConfigFolder);
