@@ -12,10 +12,10 @@
 #include <stdexcept>
 
 #include "DataClient.h"
-#include "DataModules.h"
 #include "FStart.h"
 #include "FiscanaApplication.h"
 #include "FrmLogin.h"
+#include "DataModules.h"  // the areas' data modules
 #include "MessageService.h"
 #include "StoredUserPass.h"
 #include "TitleFile.h"
