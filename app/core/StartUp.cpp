@@ -17,6 +17,7 @@
 #include "FStart.h"
 #include "FiscanaApplication.h"
 #include "FrmLogin.h"
+#include "DataModules.h"  // the areas' data modules
 #include "MessageService.h"
 #include "OpenSwitch.h"
 #include "StoredUserPass.h"
@@ -129,6 +130,8 @@ int runProgram(int argc, char** argv) {
     return schema::StoredUserPass::make(password, today);
   });
 
+  // The data modules of the areas live from here to the end of the session.
+  DataModules modules;
   int rc = 0;
   // The main window exists before the login: what it sets at creation holds during the login.
   auto* main = new TFstart();
