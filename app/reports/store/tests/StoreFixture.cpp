@@ -1,12 +1,10 @@
 #include "StoreFixture.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 
 #include "ClientDataSet.h"
 #include "DataClient.h"
 #include "UserInfo.h"
-#include "text/NumberFormat.h"
 #include "text/Strings.h"
 
 namespace fis::reports::testing {
@@ -15,28 +13,6 @@ namespace {
 constexpr const char* kPassword = "store-Pass.1";
 std::string bin(const char* name) { return std::string(std::getenv("FISCANA_BIN")) + "/" + name; }
 }  // namespace
-
-sheet::CellValue ProductEngine::calculate(const QString& formula, int, int, const sheet::CellSource& source) {
-  static const QRegularExpression product(R"(^([A-Z]+)(\d+)\*(-?\d+(\.\d+)?)$)");
-  const auto m = product.match(formula);
-  double v = 0;
-  if (!m.hasMatch()) {
-    if (text::readNumber(formula.toStdString(), v)) return sheet::CellValue::ofNumber(v);
-    return sheet::CellValue::ofError(14, 1);
-  }
-  int row = 0, column = 0;
-  if (!sheet::SheetModel::parseCellName(m.captured(1) + m.captured(2), row, column))
-    return sheet::CellValue::ofError(4, 1);
-  const QString t = source.cellText(row, column);
-  double ref = 0;
-  if (t.startsWith(u'=')) {
-    const sheet::CellValue cv = source.cellValue(row, column);
-    ref = cv.kind == sheet::CellValue::Kind::Number ? cv.number : 0;
-  } else if (!text::readNumber(t.toStdString(), ref)) {
-    ref = 0;
-  }
-  return sheet::CellValue::ofNumber(ref * m.captured(3).toDouble());
-}
 
 void StoreTest::SetUp() {
   SessionTest::SetUp();

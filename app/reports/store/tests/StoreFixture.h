@@ -1,6 +1,6 @@
 // A session on a fresh demo account set (embedded Firebird, made by fiscana-demo) served by
-// the local data-access server, a sheet grid with a small formula engine, and readers that
-// show what the database holds.
+// the local data-access server, sheet grids calculated by the cell formula language, and
+// readers that show what the database holds.
 #pragma once
 
 #include <memory>
@@ -8,16 +8,10 @@
 #include <vector>
 
 #include "../../../core/tests/FakeData.h"
+#include "GridFormula.h"
 #include "SheetModel.h"
 
 namespace fis::reports::testing {
-
-// Formulas of the form "<cell>*<number>" or a number: enough to show what a recalculation
-// with one pass and one with two give. A reference to a formula cell reads its last value.
-class ProductEngine : public sheet::FormulaEngine {
- public:
-  sheet::CellValue calculate(const QString& formula, int row, int column, const sheet::CellSource& source) override;
-};
 
 class StoreTest : public app::testing::SessionTest {
  protected:
@@ -34,7 +28,7 @@ class StoreTest : public app::testing::SessionTest {
   std::unique_ptr<sheet::SheetModel> grid(int rows = 30, int columns = 8);
 
   std::string folder;
-  ProductEngine engine;
+  TGridFormula engine;
 };
 
 }  // namespace fis::reports::testing
