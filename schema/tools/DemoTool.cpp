@@ -2,6 +2,7 @@
 //   DIR/DBlib/DEMO.FDB     an embedded Firebird account set with the user ADMIN and the demo
 //                          content (schema/demo: sample forms, documents, groups, value lists)
 //   DIR/AccountManage.dat  the catalogue, registering that account set as "FireBird"
+//   DIR/DBlib/LEDGER001.FDB, LEDGER002.FDB  the demo companies' ledgers (fifteen months)
 //   DIR/backups/           a report data backup of the demo (fiscana-package)
 #include <spawn.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "AccountSetSchema.h"
+#include "DemoLedger.h"
 #include "DemoSeed.h"
 #include "Gbk.h"
 #include "CatalogueLayout.h"
@@ -34,10 +36,11 @@ namespace fs = std::filesystem;
 using namespace fis;
 
 constexpr const char* kUsage =
-    "usage: fiscana-demo DIR [--admin-password PASSWORD | --admin-password-stdin]\n"
+    "usage: fiscana-demo DIR [--admin-password PASSWORD | --admin-password-stdin] [--ledger-year Y]\n"
     "  makes DIR/DBlib/DEMO.FDB (user ADMIN) and the catalogue DIR/AccountManage.dat that registers it,\n"
     "  encrypted with the build's catalogue password. Without a password option ADMIN gets\n"
-    "  $FISCANA_DEMO_ADMIN_PASSWORD, or else the build's default.\n";
+    "  $FISCANA_DEMO_ADMIN_PASSWORD, or else the build's default. The ledgers cover Y-01 .. (Y+1)-03\n"
+    "  (Y is 2006 unless --ledger-year says otherwise).\n";
 
 // The demo account set as the catalogue lists it.
 constexpr const char* kSetName = "DEMO";
@@ -121,8 +124,12 @@ int run(const std::vector<std::string>& args) {
   std::vector<std::string> positional;
   std::string password;
   bool havePassword = false;
+  int ledgerYear = 2006;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--admin-password" && i + 1 < args.size()) {
+    if (args[i] == "--ledger-year" && i + 1 < args.size()) {
+      ledgerYear = std::atoi(args[++i].c_str());
+      if (ledgerYear < 1990 || ledgerYear > 2100) return usage();
+    } else if (args[i] == "--admin-password" && i + 1 < args.size()) {
       password = args[++i];
       havePassword = true;
     } else if (args[i] == "--admin-password-stdin") {
@@ -154,14 +161,22 @@ int run(const std::vector<std::string>& args) {
   fs::create_directories(dir);
   const fs::path partial = dir / (std::string(kCatalogueFile) + ".part" + std::to_string(getpid()));
   schema::createAccountSet((dir / kDriverFolder).string(), kSetName, password);
+  std::vector<std::string> ledgers;
   try {
     schema::seedDemoAccountSet(setFile);
+    // The companies' ledgers, which their default links name.
+    for (const char* company : {"001", "002"}) {
+      const std::string file = (dir / kDriverFolder / (std::string("LEDGER") + company + ".FDB")).string();
+      schema::writeDemoLedger(file, schema::buildDemoLedger(company, ledgerYear));
+      ledgers.push_back(file);
+    }
     writeCatalogue(partial.string());
     fs::rename(partial, catalogue);  // the catalogue appears whole or not at all
   } catch (...) {
     std::error_code ec;
     fs::remove(partial, ec);
     fs::remove(setFile, ec);
+    for (const auto& l : ledgers) fs::remove(l, ec);
     throw;
   }
   // The last step: a report data backup of the demo, so that the backup window has a log row and a
