@@ -179,6 +179,11 @@ int run(const std::vector<std::string>& args) {
     for (const auto& l : ledgers) fs::remove(l, ec);
     throw;
   }
+  // The stored statements of both companies, filled from their ledgers by the preset formulas,
+  // for every month but the last of the ledgers (left for the newcomer to fill).
+  runProgramTool("fiscana-formula", {"fill", "--config", dir.string(), "--reports", "BALANCE,PROFIT", "--companies",
+                                     "001,002", "--from", std::to_string(ledgerYear) + "-01", "--to",
+                                     std::to_string(ledgerYear + 1) + "-02"});
   // The last step: a report data backup of the demo, so that the backup window has a log row and a
   // file to restore.
   fs::create_directories(dir / "backups");
