@@ -124,6 +124,7 @@ void TSmartDBFileIO::lock() {
   if (lockDepth_++ > 0) return;
   try {
     lockByteWaiting(fd_, lockbytes::kOperationByte, !readOnly(), options_.lock);
+    ++lockEpoch_;
   } catch (...) {
     lockDepth_ = 0;
     throw;
