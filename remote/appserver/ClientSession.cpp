@@ -1,5 +1,7 @@
 #include "ClientSession.h"
 
+#include <mutex>
+
 #include "OleError.h"
 #include "Strings.h"
 
@@ -63,8 +65,12 @@ Variant withoutPasswords(Variant list) {
 
 ClientSession::ClientSession(com::DispatchPtr core, SessionBook& book, std::string configDir)
     : core_(std::move(core)), book_(book), configDir_(std::move(configDir)) {
-  // The object reads this server's catalogue, whatever folder a client names.
+  // The object reads this server's catalogue, whatever folder a client names. One client at
+  // a time: clients that connect together would otherwise meet on the catalogue's file lock
+  // and wait out its retry interval.
+  static std::mutex catalogueReads;
   try {
+    std::lock_guard lock(catalogueReads);
     core_->call("GetDBConfig", {Variant(configDir_)});
   } catch (const std::exception&) {
   }
