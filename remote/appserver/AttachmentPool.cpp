@@ -156,10 +156,12 @@ void PooledLink::begin() {
   }
 }
 
-void PooledLink::commit() {
-  if (!held_) return onLink([](DbxLink& l) { l.commit(); });
+// Ends the transaction this link keeps (commit or rollback); its attachment goes back once
+// no transaction is open on it any more.
+void PooledLink::end(void (DbxLink::*how)()) {
+  if (!held_) return onLink([how](DbxLink& l) { (l.*how)(); });
   try {
-    held_->commit();
+    ((*held_).*how)();
   } catch (...) {
     releaseIfDone();
     throw;
@@ -167,16 +169,8 @@ void PooledLink::commit() {
   releaseIfDone();
 }
 
-void PooledLink::rollback() {
-  if (!held_) return onLink([](DbxLink& l) { l.rollback(); });
-  try {
-    held_->rollback();
-  } catch (...) {
-    releaseIfDone();
-    throw;
-  }
-  releaseIfDone();
-}
+void PooledLink::commit() { end(&DbxLink::commit); }
+void PooledLink::rollback() { end(&DbxLink::rollback); }
 
 std::vector<dataset::FieldType> PooledLink::procedureParams(const std::string& name) {
   return onLink([&](DbxLink& l) { return l.procedureParams(name); });

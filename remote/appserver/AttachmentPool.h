@@ -73,6 +73,7 @@ class PooledLink : public dsp::SqlLink {
   template <class F>
   auto onLink(F&& f) const -> decltype(f(std::declval<dsp::DbxLink&>()));
   void releaseIfDone();
+  void end(void (dsp::DbxLink::*how)());
 
   std::shared_ptr<AttachmentPool> pool_;
   dsp::ConnectionSpec spec_;

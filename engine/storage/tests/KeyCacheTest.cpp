@@ -1,9 +1,6 @@
 // The key values a loaded table compares with: kept in step with this process's appends,
 // updates and deletes, and renewed from the file only when the table is loaded again or a
 // locked operation finds the table header changed.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "StorageFixture.h"
@@ -31,22 +28,6 @@ std::vector<std::vector<int32_t>> orders(const TSmartTableIO& t) {
   return out;
 }
 
-template <class F>
-int inChild(F body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    bool ok = false;
-    try {
-      ok = body();
-    } catch (...) {
-    }
-    _exit(ok ? 0 : 1);
-  }
-  int st = 0;
-  waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
 const char* kKeyed = R"(
 table T
   field K string 10
@@ -71,7 +52,7 @@ TEST(KeyCacheAcrossProcesses, ChangedKeyIsFoundAfterTheReloadAndNotBefore) {
     std::string path = makeFile(testDir("across"), kKeyed);
     OpenTable t(path, "T");
     for (const char* k : {"A", "B", "C"}) t.append({{"K", k}, {"N", "1"}});
-    ASSERT_EQ(inChild([&] {
+    ASSERT_EQ(waitExit(spawn([&] {
                 OpenTable o(path, "T");
                 if (c.append) return o.append({{"K", "BB"}, {"N", "2"}}) == 3;
                 TFieldBuffers b = o.table->newBuffers();
@@ -79,7 +60,7 @@ TEST(KeyCacheAcrossProcesses, ChangedKeyIsFoundAfterTheReloadAndNotBefore) {
                 o.set(b, "K", "BB");
                 o.table->update(1, b);
                 return find(o, 1, "K", "BB") == 1;
-              }),
+              })),
               0);
     const int32_t changed = c.append ? 3 : 1;
     // Before: the lists and keys are those this process loaded.
