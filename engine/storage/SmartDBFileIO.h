@@ -116,6 +116,8 @@ class TSmartDBFileIO {
   std::mutex encodeMutex_;
   int lockDepth_ = 0;
   uint64_t lockEpoch_ = 0;
+  int64_t knownSize_ = 0;        // the file's size, valid while lockHeldSince(sizeEpoch_)
+  uint64_t sizeEpoch_ = 0;
 };
 
 }  // namespace fis::engine

@@ -531,6 +531,7 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
     }
     lastAuto = std::max(lastAuto, v);
   }
+  if (autoIncField_ >= 0) key.item(size_t(autoIncField_)) = record.item(size_t(autoIncField_));  // key = keyOf(record)
 
   const int32_t k = header_.recordCount;
   if (k == INT32_MAX) generalError();
@@ -589,7 +590,7 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
     if (r.code != kNotSearched && !keyChanged)
       insertAt[i] = r.code == -2 ? 0 : r.code < 0 ? r.position : r.position + 1;
     else
-      insertAt[i] = insertPosition(int(i), keyOf(record, nullptr));
+      insertAt[i] = insertPosition(int(i), key);
     if (insertAt[i] > 0) preds[i] = lists_[i + 1][size_t(insertAt[i] - 1)].recno;
     if (newBlock) {
       int64_t at = db_.size();
@@ -637,7 +638,7 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
   indexBlocks_ = std::move(newIndexBlocks);
   if (newBlock) recordBlocks_.push_back(int32_t(blockPos));
   items_.push_back({int32_t(dataPos), false});
-  cacheKeys(k, keyOf(record, nullptr));
+  cacheKeys(k, key);
   for (size_t i = 0; i < header_.indexes.size(); ++i)
     if (k > 0 && preds[i] >= 0) setDiskNext(int(i), preds[i], k);
 
