@@ -153,3 +153,39 @@ TEST(KeyCache, HoldsAboutTheKeySizePerRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// Appends under one hold of the file lock skip the header and size checks between them; the
+// file they write is the one appends that each take the lock write, byte for byte.
+TEST(HeldLock, AppendsWriteTheSameFileAsAppendsLockedOneByOne) {
+  const char* schema = R"(
+table T
+  field ID autoinc
+  field K string 12
+  field M memo
+  index pk ID primary
+  index k K unique
+)";
+  for (int count : {1, 1023, 1025, 2100}) {
+    SCOPED_TRACE(count);
+    std::string files[2];
+    for (int held = 0; held < 2; ++held) {
+      files[held] = makeFile(testDir(held ? "held" : "each"), schema);
+      OpenTable t(files[held], "T");
+      if (held) t.db.lock();
+      for (int i = 0; i < count; ++i)
+        t.append({{"K", "k" + std::to_string(i * 7919 % 10007)}, {"M", std::string(size_t(i % 130), 'm')}});
+      // An update and a delete in the same hold.
+      TFieldBuffers b = t.table->newBuffers();
+      t.table->read(0, b);
+      t.set(b, "K", "zz");
+      t.table->update(0, b);
+      if (count > 1) t.table->remove(1);
+      if (held) t.db.unlock();
+    }
+    EXPECT_TRUE(slurp(files[0]) == slurp(files[1]));
+  }
+}
+
+}  // namespace
