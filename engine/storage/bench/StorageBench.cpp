@@ -22,9 +22,11 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRecords = 100000;
+// The fastest of the runs of each phase: the machine may be busy with other work.
 struct Phases {
-  double append = 0, lookup = 0;
+  double append = 1e9, lookup = 1e9;
 };
+constexpr int kRuns = 3;
 Phases gEngine, gEngineHeld, gSqlite;  // gEngineHeld: each phase under one hold of the file lock
 double gKeyBytes = 0;  // memory per cached key
 size_t gKeySize = 0;   // the key's own size
@@ -71,7 +73,7 @@ void runEngine(benchmark::State& st, bool holdLock, Phases& out) {
       t.append(b);
     }
     if (holdLock) db.unlock();
-    out.append = since(start);
+    out.append = std::min(out.append, since(start));
     gKeyBytes = double(t.keyCache().memoryBytes()) / kRecords;
     gKeySize = size_t(t.fieldDefs()[0].slotSize);
     auto lookups = Clock::now();
@@ -86,7 +88,7 @@ void runEngine(benchmark::State& st, bool holdLock, Phases& out) {
       sum += slot::getInt(FieldType::Integer, rec.item(1).data.data());
     }
     if (holdLock) db.unlock();
-    out.lookup = since(lookups);
+    out.lookup = std::min(out.lookup, since(lookups));
     t.release();
     benchmark::DoNotOptimize(sum);
     fs::remove_all(benchDir());
@@ -118,7 +120,7 @@ void Sqlite(benchmark::State& st) {
     }
     sqlite3_finalize(ins);
     sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
-    gSqlite.append = since(start);
+    gSqlite.append = std::min(gSqlite.append, since(start));
     auto lookups = Clock::now();
     sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
     sqlite3_stmt* sel = nullptr;
@@ -133,7 +135,7 @@ void Sqlite(benchmark::State& st) {
     sqlite3_finalize(sel);
     sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    gSqlite.lookup = since(lookups);
+    gSqlite.lookup = std::min(gSqlite.lookup, since(lookups));
     benchmark::DoNotOptimize(sum);
     fs::remove_all(benchDir());
   }
@@ -141,15 +143,15 @@ void Sqlite(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(Engine)->Name("engine/append_then_lookup_100k")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineHeldLock)->Name("engine/append_then_lookup_100k_one_lock")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sqlite)->Name("sqlite/append_then_lookup_100k")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine)->Name("engine/append_then_lookup_100k")->Iterations(kRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineHeldLock)->Name("engine/append_then_lookup_100k_one_lock")->Iterations(kRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite)->Name("sqlite/append_then_lookup_100k")->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (gEngine.append > 0 && gEngineHeld.append > 0 && gSqlite.append > 0) {
+  if (gEngine.append < 1e9 && gEngineHeld.append < 1e9 && gSqlite.append < 1e9) {
     auto line = [](const char* what, double e, double h, double q) {
       std::printf("%-20s %10.3f %8.2f %12.3f %8.2f %10.3f\n", what, e, e / q, h, h / q, q);
     };
@@ -159,8 +161,8 @@ int main(int argc, char** argv) {
     line("look-ups and reads", gEngine.lookup, gEngineHeld.lookup, gSqlite.lookup);
     line("both", gEngine.append + gEngine.lookup, gEngineHeld.append + gEngineHeld.lookup,
          gSqlite.append + gSqlite.lookup);
-    std::printf("(engine: the file lock taken by every append and read; one lock: held through each phase;\n"
-                " sqlite: the appends in one transaction, the look-ups in another)\n");
+    std::printf("(fastest of %d runs; engine: the file lock taken by every append and read; one lock: held through each phase;\n"
+                " sqlite: the appends in one transaction, the look-ups in another)\n", kRuns);
     std::printf("cached key memory: %.1f bytes per key (key size %zu bytes)\n", gKeyBytes, gKeySize);
   }
   return 0;
