@@ -105,13 +105,19 @@ size_t AttachmentPool::openCount(const ConnectionSpec& spec) {
 
 PooledLink::~PooledLink() { close(); }
 
+// Only Firebird attachments are shared: other servers' connections carry session settings
+// of their own, so such a link keeps its connection from open to close as DbxLink does.
 void PooledLink::open(const ConnectionSpec& spec) {
   close();
-  std::unique_ptr<DbxLink> link = pool_->take(spec);  // raises as DbxLink::open does
+  dedicated_ = spec.kind != static_cast<int>(dsp::CnnKind::Firebird);
+  std::unique_ptr<DbxLink> link = pool_->take(spec, dedicated_);  // raises as DbxLink::open does
   firebird_ = link->isFirebird();
   spec_ = spec;
   open_ = true;
-  pool_->give(spec_, std::move(link));
+  if (dedicated_)
+    held_ = std::move(link);
+  else
+    pool_->give(spec_, std::move(link));
 }
 
 void PooledLink::close() {
@@ -134,7 +140,7 @@ auto PooledLink::onLink(F&& f) const -> decltype(f(std::declval<DbxLink&>())) {
 }
 
 void PooledLink::releaseIfDone() {
-  if (held_ && !held_->inTransaction()) pool_->give(spec_, std::move(held_), true);
+  if (held_ && !dedicated_ && !held_->inTransaction()) pool_->give(spec_, std::move(held_), true);
 }
 
 dsp::RowSet PooledLink::query(const std::string& sql, const com::VariantList& params, int64_t skip, int64_t max) {

@@ -49,7 +49,8 @@ class AttachmentPool {
   std::list<Slot> slots_;
 };
 
-// A connection of one client over the pool: what DbxLink does, on a borrowed attachment.
+// A connection of one client over the pool: what DbxLink does, on a borrowed attachment
+// (Firebird; other kinds keep one connection of their own).
 class PooledLink : public dsp::SqlLink {
  public:
   explicit PooledLink(std::shared_ptr<AttachmentPool> pool) : pool_(std::move(pool)) {}
@@ -79,6 +80,7 @@ class PooledLink : public dsp::SqlLink {
   dsp::ConnectionSpec spec_;
   bool open_ = false;
   bool firebird_ = false;
+  bool dedicated_ = false;              // not shared: held_ from open to close
   std::unique_ptr<dsp::DbxLink> held_;  // from begin to the end of the transaction
 };
 
