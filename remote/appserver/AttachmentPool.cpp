@@ -47,7 +47,8 @@ std::unique_ptr<DbxLink> AttachmentPool::take(const ConnectionSpec& spec, bool f
   return link;
 }
 
-void AttachmentPool::give(const ConnectionSpec& spec, std::unique_ptr<DbxLink> link, bool fromTransaction) {
+void AttachmentPool::give(const ConnectionSpec& spec, std::unique_ptr<DbxLink> link, bool fromTransaction,
+                          bool reuse) {
   if (!link) return;
   if (link->inTransaction()) {
     try {
@@ -55,7 +56,7 @@ void AttachmentPool::give(const ConnectionSpec& spec, std::unique_ptr<DbxLink> l
     } catch (const std::exception&) {
     }
   }
-  const bool reusable = link->connected() && !link->inTransaction();
+  const bool reusable = reuse && link->connected() && !link->inTransaction();
   std::unique_lock lock(mu_);
   Slot& s = slotFor(spec);
   if (fromTransaction) --s.kept;
@@ -121,7 +122,8 @@ void PooledLink::open(const ConnectionSpec& spec) {
 }
 
 void PooledLink::close() {
-  if (held_) pool_->give(spec_, std::move(held_), true);  // an open transaction is rolled back
+  // An open transaction is rolled back; a connection of its own goes with its session.
+  if (held_) pool_->give(spec_, std::move(held_), true, !dedicated_);
   open_ = false;
 }
 

@@ -26,8 +26,9 @@ class AttachmentPool {
   // `forTransaction`: kept until its transaction ends, so never waited for.
   std::unique_ptr<dsp::DbxLink> take(const dsp::ConnectionSpec& spec, bool forTransaction = false);
   // Back to the idle ones (`fromTransaction` as it was taken); one still in a transaction is
-  // rolled back, one that cannot be used again is closed.
-  void give(const dsp::ConnectionSpec& spec, std::unique_ptr<dsp::DbxLink> link, bool fromTransaction = false);
+  // rolled back, one that cannot be used again (or is not to be: `reuse` false) is closed.
+  void give(const dsp::ConnectionSpec& spec, std::unique_ptr<dsp::DbxLink> link, bool fromTransaction = false,
+            bool reuse = true);
   // Closes every idle attachment.
   void clear();
 
