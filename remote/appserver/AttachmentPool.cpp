@@ -7,7 +7,8 @@ namespace fis::remote {
 using dsp::ConnectionSpec;
 using dsp::DbxLink;
 
-AttachmentPool::AttachmentPool(size_t shared) : shared_(shared == 0 ? 1 : shared) {}
+AttachmentPool::AttachmentPool(size_t shared, std::chrono::milliseconds wait)
+    : shared_(shared == 0 ? 1 : shared), wait_(wait) {}
 
 AttachmentPool::~AttachmentPool() { clear(); }
 
@@ -25,7 +26,7 @@ std::unique_ptr<DbxLink> AttachmentPool::take(const ConnectionSpec& spec, bool f
   // Single calls are short: while the shared attachments are all lent out to them, wait for
   // one to come back rather than open another.
   if (!forTransaction)
-    s.back.wait(lock, [&] { return !s.idle.empty() || s.open - s.kept < shared_; });
+    s.back.wait_for(lock, wait_, [&] { return !s.idle.empty() || s.open - s.kept < shared_; });
   if (forTransaction) ++s.kept;
   if (!s.idle.empty()) {
     std::unique_ptr<DbxLink> link = std::move(s.idle.back());

@@ -5,6 +5,7 @@
 // attachment already open instead of each opening its own at once.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <list>
 #include <memory>
@@ -18,8 +19,10 @@ namespace fis::remote {
 class AttachmentPool {
  public:
   // `shared`: the attachments per connection that single calls share; a call finding them all
-  // lent out waits for one to come back. Attachments kept by transactions do not count.
-  explicit AttachmentPool(size_t shared = 8);
+  // lent out waits for one to come back, for at most `wait` (calls held up by a row lock of a
+  // long transaction, say): then it opens one more. Attachments kept by transactions do not
+  // count.
+  explicit AttachmentPool(size_t shared = 8, std::chrono::milliseconds wait = std::chrono::milliseconds(1000));
   ~AttachmentPool();
 
   // An idle attachment for `spec`, or a new one; raises as opening the connection does.
@@ -46,6 +49,7 @@ class AttachmentPool {
   Slot& slotFor(const dsp::ConnectionSpec& spec);  // under mu_
 
   const size_t shared_;
+  const std::chrono::milliseconds wait_;
   std::mutex mu_;
   std::list<Slot> slots_;
 };

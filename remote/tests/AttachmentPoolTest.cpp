@@ -3,7 +3,9 @@
 // another client.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "AttachmentPool.h"
 #include "FirebirdConnection.h"
@@ -106,6 +108,43 @@ TEST_F(PoolTest, WhatATransactionLeavesOpenNeverReachesTheNextUser) {
     EXPECT_EQ(count(*b), 0u);
     b->rollback();
     EXPECT_EQ(pool_->openCount(spec_), pool_->idleCount(spec_));
+  }
+}
+
+// A call that finds every shared attachment lent out waits for one to come back; when none
+// comes back in time it opens one more.
+TEST_F(PoolTest, ACallWaitsForALentAttachmentThenOpensAnother) {
+  using namespace std::chrono;
+  struct Case {
+    const char* name;
+    int giveBackAfterMs;  // -1: not during the wait
+    size_t open;          // attachments open once the waiting call has one
+    int minMs, maxMs;     // how long the call waited
+  } cases[] = {
+      {"one comes back", 50, 1, 40, 150},
+      {"none comes back", -1, 2, 180, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto pool = std::make_shared<AttachmentPool>(1, milliseconds(200));
+    auto lent = pool->take(spec_);
+    std::thread giver;
+    if (c.giveBackAfterMs >= 0)
+      giver = std::thread([&] {
+        std::this_thread::sleep_for(milliseconds(c.giveBackAfterMs));
+        pool->give(spec_, std::move(lent));
+      });
+    auto t0 = steady_clock::now();
+    auto got = pool->take(spec_);
+    auto waited = duration_cast<milliseconds>(steady_clock::now() - t0).count();
+    if (giver.joinable()) giver.join();
+    EXPECT_GE(waited, c.minMs);
+    EXPECT_LE(waited, c.maxMs);
+    EXPECT_EQ(pool->openCount(spec_), c.open);
+    pool->give(spec_, std::move(got));
+    if (lent) pool->give(spec_, std::move(lent));
+    EXPECT_EQ(pool->idleCount(spec_), 1u);  // the extra one is closed again
+    EXPECT_EQ(pool->openCount(spec_), 1u);
   }
 }
 
