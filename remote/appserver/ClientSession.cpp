@@ -1,5 +1,6 @@
 #include "ClientSession.h"
 
+#include <chrono>
 #include <mutex>
 
 #include "OleError.h"
@@ -67,10 +68,11 @@ ClientSession::ClientSession(com::DispatchPtr core, SessionBook& book, std::stri
     : core_(std::move(core)), book_(book), configDir_(std::move(configDir)) {
   // The object reads this server's catalogue, whatever folder a client names. One client at
   // a time: clients that connect together would otherwise meet on the catalogue's file lock
-  // and wait out its retry interval.
-  static std::mutex catalogueReads;
+  // and wait out its retry interval. A read that takes long (another program holds the file)
+  // does not hold up the others for more than a moment.
+  static std::timed_mutex catalogueReads;
+  std::unique_lock lock(catalogueReads, std::chrono::milliseconds(200));
   try {
-    std::lock_guard lock(catalogueReads);
     core_->call("GetDBConfig", {Variant(configDir_)});
   } catch (const std::exception&) {
   }
