@@ -122,7 +122,9 @@ TEST(Demo, IsqlShowsTheReportTablesSeedsAndTemplates) {
   const std::string sql =
       "select 'TEMPLATE ' || Fnumber || ' ' || Fname from zq_TableManage order by Fnumber;"
       "select 'COMPANY ' || Fnumber from zq_Company order by Fnumber;"
-      "select 'COUNTER ' || fmaxinterid from zq_MaxInterid;"
+      // The demo stores statements: the counter stands past their headers.
+      "select 'COUNTER ' || case when fmaxinterid > (select coalesce(max(Finterid), 0) from zq_FinanceData) "
+      "then 'AHEAD' else 'BEHIND' end from zq_MaxInterid;"
       "select 'AREA ' || Fnumber || ' ' || fstartPosition || ':' || fendPosition from zq_DataArea order by Fnumber, Fxh;"
       "select 'FILE ' || Ftype || ' ' || fnumber || ' ' || octet_length(Fimage) from zq_FileList;"
       "show table zq_DBList;";
@@ -132,7 +134,7 @@ TEST(Demo, IsqlShowsTheReportTablesSeedsAndTemplates) {
   std::ifstream in(out);
   const std::string listing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (const std::string& want : std::vector<std::string>{"TEMPLATE BALANCE 资产负债表", "TEMPLATE PROFIT 利润表", "COMPANY 000", "COMPANY 001",
-                                  "COMPANY xCompany", "COUNTER 1", "AREA BALANCE C5:C20", "AREA BALANCE D5:D20",
+                                  "COMPANY xCompany", "COUNTER AHEAD", "AREA BALANCE C5:C20", "AREA BALANCE D5:D20",
                                   "AREA PROFIT C5:C13", "AREA PROFIT D5:D13",
                                   "FILE 5 001 " + std::to_string(fieldTypeFile().size()), "FCOMPNUMBER"})
     EXPECT_NE(listing.find(want), std::string::npos) << want << "\n" << listing;
