@@ -1,0 +1,265 @@
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "ManagerTexts.h"
+#include "ManagerWindows.h"
+
+namespace fis::manager {
+
+namespace {
+QString q(const std::string& s) { return QString::fromStdString(s); }
+std::string s(const QString& t) { return t.toStdString(); }
+void moveOnEnter(QLineEdit* from, std::function<void()> to) { QObject::connect(from, &QLineEdit::returnPressed, from, to); }
+}  // namespace
+
+TFRegDB::TFRegDB(AccountSetOps& ops, QWidget* parent) : QDialog(parent), ops_(ops) {
+  auto* v = new QVBoxLayout(this);
+  auto* group = new QGroupBox("数据库连接");
+  auto* g = new QFormLayout(group);
+  winAuth_ = new QRadioButton("Windows 身份验证");
+  sqlAuth_ = new QRadioButton("SQL SERVER 身份验证");
+  sqlAuth_->setChecked(true);
+  auto* radios = new QHBoxLayout;
+  radios->addWidget(winAuth_);
+  radios->addWidget(sqlAuth_);
+  g->addRow(radios);
+  login_ = new QLineEdit("sa");
+  password_ = new QLineEdit;
+  password_->setEchoMode(QLineEdit::Password);
+  host_ = new QComboBox;
+  host_->setEditable(true);
+  dbType_ = new QComboBox;
+  dbType_->addItems({kTypeSql2000, kTypeSql70, kTypeFirebird});
+  g->addRow("用户名：", login_);
+  g->addRow("口令：", password_);
+  g->addRow("数据库服务器： ", host_);
+  g->addRow("数据库类型：   ", dbType_);
+  v->addWidget(group);
+
+  auto* form = new QFormLayout;
+  code_ = new QLineEdit;
+  name_ = new QLineEdit;
+  form->addRow("帐套代码：", code_);
+  form->addRow("帐套名称：", name_);
+  v->addLayout(form);
+
+  listRow_ = new QWidget;
+  auto* lf = new QFormLayout(listRow_);
+  lf->setContentsMargins(0, 0, 0, 0);
+  dbList_ = new QComboBox;
+  dbList_->setEditable(true);
+  lf->addRow("数据实体：   ", dbList_);
+  v->addWidget(listRow_);
+
+  newRows_ = new QWidget;
+  auto* nf = new QFormLayout(newRows_);
+  nf->setContentsMargins(0, 0, 0, 0);
+  newDb_ = new QLineEdit;
+  folder_ = new QLineEdit;
+  folder_->setToolTip("数据库文件存放路径");
+  folderButton_ = new QPushButton("...");
+  folderButton_->setAutoDefault(false);
+  auto* fr = new QHBoxLayout;
+  fr->addWidget(folder_);
+  fr->addWidget(folderButton_);
+  admin1_ = new QLineEdit;
+  admin2_ = new QLineEdit;
+  admin1_->setEchoMode(QLineEdit::Password);
+  admin2_->setEchoMode(QLineEdit::Password);
+  nf->addRow("数据实体：", newDb_);
+  nf->addRow("存放路径：", fr);
+  nf->addRow("ADMIN 密码：", admin1_);
+  nf->addRow("密码确认：", admin2_);
+  v->addWidget(newRows_);
+
+  auto* b = new QHBoxLayout;
+  ok_ = new QPushButton("确定");
+  cancel_ = new QPushButton("取消");
+  ok_->setAutoDefault(false);
+  cancel_->setAutoDefault(false);
+  b->addStretch();
+  b->addWidget(ok_);
+  b->addWidget(cancel_);
+  v->addLayout(b);
+  status_ = new QStatusBar;
+  status_->setSizeGripEnabled(false);
+  v->addWidget(status_);
+
+  connect(winAuth_, &QRadioButton::toggled, this, [this](bool on) {
+    if (on) authChanged(true);
+  });
+  connect(sqlAuth_, &QRadioButton::toggled, this, [this](bool on) {
+    if (!on) return;
+    login_->setText("sa");
+    password_->clear();
+    authChanged(false);
+  });
+  auto emptyList = [this] {
+    if (mode_ != kModeEdit) {
+      dbList_->clear();
+      dbList_->setEditText({});
+    }
+  };
+  connect(host_, &QComboBox::editTextChanged, this, emptyList);
+  connect(login_, &QLineEdit::textEdited, this, emptyList);
+  connect(password_, &QLineEdit::textEdited, this, emptyList);
+  connect(dbType_, &QComboBox::currentTextChanged, this, [this, emptyList](const QString& t) {
+    emptyList();
+    // A Firebird account set is the engine's SYSDBA unless a server login is typed.
+    if (mode_ != kModeEdit && t == kTypeFirebird && login_->text() == "sa") login_->setText("SYSDBA");
+  });
+  connect(folderButton_, &QPushButton::clicked, this, [this] {
+    const QString d = QFileDialog::getExistingDirectory(this, "选择目录", folder_->text());
+    if (!d.isEmpty()) folder_->setText(d);
+    folder_->setFocus();
+  });
+  connect(ok_, &QPushButton::clicked, this, &TFRegDB::okClicked);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+  moveOnEnter(code_, [this] { name_->setFocus(); });
+  moveOnEnter(name_, [this] { (listRow_->isVisible() ? static_cast<QWidget*>(dbList_) : newDb_)->setFocus(); });
+  moveOnEnter(newDb_, [this] { folder_->setFocus(); });
+  moveOnEnter(folder_, [this] { admin1_->setFocus(); });
+  moveOnEnter(admin1_, [this] { admin2_->setFocus(); });
+  moveOnEnter(admin2_, [this] { ok_->setFocus(); });
+  moveOnEnter(login_, [this] { password_->setFocus(); });
+  moveOnEnter(password_, [this] { host_->setFocus(); });
+  connect(host_->lineEdit(), &QLineEdit::returnPressed, this, [this] { dbType_->setFocus(); });
+  connect(dbList_->lineEdit(), &QLineEdit::returnPressed, this, [this] { cancel_->setFocus(); });
+  // The database list fills when it drops down and is empty.
+  auto* fill = new QPushButton("列出");
+  fill->setAutoDefault(false);
+  lf->addRow("", fill);
+  connect(fill, &QPushButton::clicked, this, &TFRegDB::fillDatabaseList);
+}
+
+void TFRegDB::authChanged(bool clearList) {
+  const bool sql = sqlAuth_->isChecked();
+  if (!sql) {
+    login_->clear();
+    password_->clear();
+  }
+  login_->setEnabled(sql);
+  password_->setEnabled(sql);
+  if (clearList && mode_ != kModeEdit) dbList_->clear();
+}
+
+void TFRegDB::fillDatabaseList() {
+  if (dbList_->count() > 0) return;
+  const RegInput in = input();
+  const bool noServer = host_->currentText().trimmed().isEmpty() && in.databaseType != kTypeFirebird;
+  dbList_->setEnabled(false);
+  for (const auto& n : ops_.listDatabases({in.sqlAuth, in.user, in.password, in.server, in.databaseType}))
+    dbList_->addItem(q(n));
+  dbList_->setEnabled(true);
+  if (noServer) host_->setFocus();
+}
+
+void TFRegDB::prepare(int mode, int32_t editRecNo) {
+  mode_ = mode;
+  editRecNo_ = editRecNo;
+  const bool isNew = mode == kModeNew;
+  setWindowTitle(isNew ? "帐套新建" : mode == kModeRegister ? "帐套注册" : "帐套属性修改");
+  listRow_->setVisible(!isNew);
+  newRows_->setVisible(isNew);
+  status_->clearMessage();
+  bool sql = true;
+  QString user, pw, server, type;
+  if (mode != kModeEdit) {
+    host_->setEnabled(true);
+    dbList_->setEnabled(true);
+    dbList_->clear();
+    dbList_->setEditText({});
+    host_->clear();
+    const auto l = ops_.catalogue().firstSystemLink();
+    sql = l && l->type == 1;
+    if (l) {
+      user = q(l->userId);
+      pw = q(l->password);
+      server = q(l->serverName);
+      type = q(l->dbmsName).trimmed();
+    }
+    code_->clear();
+    name_->clear();
+    newDb_->setText("quenra" + QDateTime::currentDateTime().toString("yyyyMMddhhmmss"));
+    folder_->clear();
+    admin1_->clear();
+    admin2_->clear();
+  } else if (const auto row = ops_.catalogue().row(editRecNo)) {
+    sql = !row->sysUser.empty();
+    user = q(row->sysUser);
+    pw = q(row->sysPsw);
+    server = q(row->server);
+    type = q(row->databaseType).trimmed();
+    code_->setText(q(row->number));
+    name_->setText(q(row->set));
+    dbList_->clear();
+    dbList_->setEditText(q(row->dataEntry));
+    host_->setEnabled(false);
+    dbList_->setEnabled(false);
+  }
+  {
+    const QSignalBlocker b1(winAuth_), b2(sqlAuth_), b3(dbType_), b4(host_);
+    (sql ? sqlAuth_ : winAuth_)->setChecked(true);
+    const int i = dbType_->findText(type, Qt::MatchFixedString);
+    if (i >= 0) dbType_->setCurrentIndex(i);
+    host_->setEditText(server);
+  }
+  login_->setText(sql ? user : QString());
+  password_->setText(sql ? pw : QString());
+  // A new embedded Firebird set goes beside the others unless another folder is chosen.
+  if (isNew && dbType_->currentText() == kTypeFirebird && host_->currentText().trimmed().isEmpty())
+    folder_->setText(QString::fromStdString(ops_.catalogue().folder() + "/DBlib"));
+  login_->setEnabled(sql);
+  password_->setEnabled(sql);
+  code_->setFocus();
+}
+
+RegInput TFRegDB::input() const {
+  RegInput in;
+  in.mode = mode_;
+  in.sqlAuth = sqlAuth_->isChecked();
+  in.user = s(login_->text());
+  in.password = s(password_->text());
+  in.server = s(host_->currentText());
+  in.databaseType = s(dbType_->currentText());
+  in.code = s(code_->text());
+  in.name = s(name_->text());
+  in.databaseList = s(dbList_->currentText());
+  in.newDatabase = s(newDb_->text());
+  in.folder = s(folder_->text());
+  in.adminPassword = s(admin1_->text());
+  in.adminPasswordAgain = s(admin2_->text());
+  in.editRecNo = editRecNo_;
+  return in;
+}
+
+void TFRegDB::focusOn(Focus f) {
+  switch (f) {
+    case Focus::Code: code_->setFocus(); break;
+    case Focus::Name: name_->setFocus(); break;
+    case Focus::DatabaseList: dbList_->setFocus(); break;
+    case Focus::NewDatabase: newDb_->setFocus(); break;
+    case Focus::Folder: folder_->setFocus(); break;
+    case Focus::AdminPassword: admin1_->setFocus(); break;
+    default: break;
+  }
+}
+
+void TFRegDB::okClicked() {
+  status_->showMessage(QString(txt::kWorking) + windowTitle() + txt::kPleaseWait);
+  setCursor(Qt::WaitCursor);
+  const Focus f = ops_.confirmRegistration(input());
+  unsetCursor();
+  status_->clearMessage();
+  if (f == Focus::None) {
+    accept();
+    return;
+  }
+  focusOn(f);
+}
+
+}  // namespace fis::manager
