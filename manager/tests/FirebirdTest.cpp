@@ -206,6 +206,31 @@ TEST_F(ManagerFirebird, DropForeverAndConnectionTest) {
   EXPECT_FALSE(cat->row(rec));
 }
 
+// gbak and isql-fb of firebird3.0-utils read the template and a backup on their own.
+TEST(ManagerFirebirdReaders, GbakRestoresAndIsqlCountsTables) {
+  const std::string folder = freshFolder("readers");
+  const std::string fb = std::string("FIREBIRD=") + binFolder() + "/firebird ";
+  const std::string db = schema::createAccountSet(folder, "SRC", "x");
+  FirebirdAdmin a({kTypeFirebird, "", "", "", folder});
+  a.backup(db, folder + "/src.bak", {});
+  for (const std::string& backup : {binFolder() + "/acctTemplate.dat", folder + "/src.bak"}) {
+    const std::string out = folder + "/" + fs::path(backup).stem().string() + ".fdb";
+    ASSERT_EQ(std::system((fb + "gbak -c -user SYSDBA '" + backup + "' '" + out + "' > /dev/null").c_str()), 0) << backup;
+    const std::string count = folder + "/count.txt";
+    std::ofstream(folder + "/count.sql")
+        << "select 'TABLES=' || count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null;\n";
+    ASSERT_EQ(std::system((fb + "isql-fb -q -user SYSDBA -i '" + folder + "/count.sql' '" + out + "' > '" + count + "'").c_str()), 0);
+    std::ifstream in(count);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = all.find("TABLES=");
+    ASSERT_NE(at, std::string::npos) << all;
+    const int tables = std::stoi(all.substr(at + 7));
+    auto c = dbx::openConnection(paramsOf(db));
+    EXPECT_EQ(tables, c->scalar("select count(*) from rdb$relations where coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null").toInt32());
+    EXPECT_GT(tables, 10);
+  }
+}
+
 TEST(ManagerFirebirdAdmin, EntriesAndLists) {
   const std::string folder = freshFolder("entries");
   FirebirdAdmin a({kTypeFirebird, "", "", "", folder});
