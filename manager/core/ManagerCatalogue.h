@@ -48,7 +48,7 @@ class ManagerCatalogue {
   // Opens the catalogue file; CatalogueMissing when there is no such file, the engine's
   // error for a wrong password or a damaged file.
   explicit ManagerCatalogue(const std::string& file);
-  ~ManagerCatalogue();
+  virtual ~ManagerCatalogue();
 
   const std::string& file() const { return file_; }
   std::string folder() const;
@@ -64,9 +64,9 @@ class ManagerCatalogue {
   std::vector<SetRow> allRows() const;
   std::optional<SetRow> row(int32_t recNo) const;
   // Appends a row; returns it with its record number.
-  SetRow append(const SetRow& row);
+  virtual SetRow append(const SetRow& row);
   // Writes every column of `row` into the row at row.recNo, in place.
-  void update(const SetRow& row);
+  virtual void update(const SetRow& row);
   void setState(int32_t recNo, int state);
   void remove(int32_t recNo);
 

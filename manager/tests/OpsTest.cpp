@@ -143,6 +143,26 @@ TEST_F(ManagerOps, NewSetWritesItsRowAndAFailedRowDropsTheDatabase) {
   for (const auto& row : cat->allRows()) EXPECT_NE(row.number, "011");
 }
 
+// A catalogue whose row writes fail, as on a full disk.
+class FailingCatalogue : public ManagerCatalogue {
+ public:
+  using ManagerCatalogue::ManagerCatalogue;
+  SetRow append(const SetRow&) override { throw std::runtime_error("Disk full"); }
+  void update(const SetRow&) override { throw std::runtime_error("Disk full"); }
+};
+
+TEST_F(ManagerOps, ANewDatabaseWithoutItsRowIsDropped) {
+  FailingCatalogue failing(ManagerCatalogue::pathIn(folder));
+  AccountSetOps withFailures(failing, program, fakeAdmins(state));
+  EXPECT_EQ(withFailures.confirmRegistration(reg(kModeNew, "010", "Acct01"), kDay), Focus::Code);
+  EXPECT_EQ(state->calls, (std::vector<std::string>{"create D:\\Data/Acct01", "drop Acct01"}));
+  EXPECT_EQ(scope.boxes->last(), std::string("帐套新建失败。\r\n错误提示：\r\n") + txt::kCatalogueRowFailed + "\r\nDisk full");
+  // A registration or a restore whose row fails leaves the database alone.
+  state->calls.clear();
+  EXPECT_EQ(withFailures.confirmRegistration(reg(kModeRegister, "011", "OLD"), kDay), Focus::Code);
+  EXPECT_TRUE(state->calls.empty());
+}
+
 TEST_F(ManagerOps, EditUpdatesTheRowInPlace) {
   const SetRow before = rowOf("002");
   const auto order = [&] {

@@ -52,6 +52,8 @@ TEST(ManagerProgramSwitches, Parse) {
       {{"--config", "/d", "--login", "SYSTEM:pw", "--open", "restore", "--open-arg", "/d/backup"}, true},
       {{"--open", "nowhere"}, false},
       {{"--open-arg", "x"}, false},
+      {{"--open", "edit", "--open-arg", "code=001;folder=/x"}, true},
+      {{"--open", "edit", "--open-arg", "colour=red"}, false},
       {{"--login", "nopassword"}, false},
       {{"--login", ":pw"}, false},
       {{"--screenshot"}, false},

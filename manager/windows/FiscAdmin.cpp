@@ -62,6 +62,15 @@ QString folderArg(const std::string& openArg) {
   return {};
 }
 
+// Every item of --open-arg is one the windows can apply.
+void checkOpenArg(const std::string& openArg) {
+  for (const std::string& item : text::split(openArg, ";")) {
+    const std::string t = text::trim(item);
+    if (t.empty() || t.rfind("folder=", 0) == 0 || t.rfind("code=", 0) == 0 || t.front() == '/') continue;
+    throw std::invalid_argument("--open-arg: cannot apply \"" + t + "\" (code=CODE, folder=DIR or a path)");
+  }
+}
+
 std::string codeArg(const std::string& openArg) {
   for (const std::string& item : text::split(openArg, ";")) {
     const std::string t = text::trim(item);
@@ -137,6 +146,7 @@ AdminOptions parseAdminOptions(const std::vector<std::string>& args) {
   if (!o.open.empty() && std::find(w.begin(), w.end(), o.open) == w.end())
     throw std::invalid_argument("unknown window " + o.open);
   if (!o.openArg.empty() && o.open.empty()) throw std::invalid_argument("--open-arg needs --open");
+  checkOpenArg(o.openArg);
   return o;
 }
 
