@@ -1,6 +1,12 @@
 #include "MssqlAdmin.h"
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
 #include "AccountSetSchema.h"
+#include "FirebirdServices.h"
 #include "SqlScript.h"
 #include "Strings.h"
 #include "TSql.h"
@@ -28,6 +34,18 @@ std::string inlineParams(const schema::ScriptStatement& st, const std::map<std::
       out += c;
     }
   }
+  return out;
+}
+
+// The tables the schema's seed fills: the template's rows of those are the seed's already.
+std::set<std::string> seededTables() {
+  std::set<std::string> out;
+  for (const auto& script : schema::schemaScripts(dbx::SqlDialect::SqlServer))
+    for (const auto& st : schema::splitScript(script.text)) {
+      const auto words = text::split(text::trim(text::replaceAll(st.sql, "\n", " ")), " ");
+      if (words.size() >= 3 && text::sameText(words[0], "insert") && text::sameText(words[1], "into"))
+        out.insert(text::upperAscii(words[2]));
+    }
   return out;
 }
 
@@ -61,7 +79,41 @@ bool MssqlAdmin::databaseExists(const std::string& dataEntry) {
   return !sql_->query(tsql::databaseExists(text::trim(dataEntry))).rows.empty();
 }
 
-std::string MssqlAdmin::createFromTemplate(const std::string&, const std::string& name, const std::string& folder,
+void MssqlAdmin::copyTemplateRows(const std::string& templateFile) {
+  namespace fs = std::filesystem;
+  // The template is a Firebird backup: it is read through a copy on the embedded engine.
+  const fs::path work = fs::temp_directory_path() / ("fiscana-template-" + std::to_string(getpid()));
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  fs::create_directories(work);
+  const std::string copy = (work / "T.FDB").string();
+  try {
+    dbx::FirebirdServices("", "", "").restoreFromLocalFile(templateFile, copy, false);
+    dbx::ConnectionParams p;
+    p.kind = dbx::kind::Firebird;
+    p.database = copy;
+    auto fb = dbx::openConnection(p);
+    const std::set<std::string> seeded = seededTables();
+    const auto tables = fb->query(
+        "select trim(rdb$relation_name) from rdb$relations where coalesce(rdb$system_flag, 0) = 0 "
+        "and rdb$view_blr is null order by 1");
+    for (const auto& t : tables.rows) {
+      const std::string table = t[0].toStringOr();
+      if (seeded.count(text::upperAscii(table))) continue;
+      const auto rows = fb->query("select * from \"" + text::replaceAll(table, "\"", "\"\"") + "\"");
+      std::vector<std::string> columns;
+      for (const auto& c : rows.columns) columns.push_back(c.name);
+      for (const auto& r : rows.rows) sql_->execute(tsql::insertRow(table, columns, r));
+    }
+    fb->close();
+  } catch (...) {
+    fs::remove_all(work, ec);
+    throw;
+  }
+  fs::remove_all(work, ec);
+}
+
+std::string MssqlAdmin::createFromTemplate(const std::string& templateFile, const std::string& name, const std::string& folder,
                                            const std::string& adminStoredPassword) {
   requirePlain(name);
   sql_->execute(tsql::createDatabase(name, tsql::joinServerPath(folder, name + kDataSuffix),
@@ -71,6 +123,7 @@ std::string MssqlAdmin::createFromTemplate(const std::string&, const std::string
     std::map<std::string, dbx::Variant> values{{"ADMIN_PASSWORD", dbx::Variant(adminStoredPassword)}};
     for (const auto& script : schema::schemaScripts(dbx::SqlDialect::SqlServer))
       for (const auto& st : schema::splitScript(script.text)) sql_->execute(inlineParams(st, values));
+    copyTemplateRows(templateFile);
     sql_->execute(tsql::useDatabase("master"));
   } catch (...) {
     try {

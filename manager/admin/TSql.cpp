@@ -1,5 +1,7 @@
 #include "TSql.h"
 
+#include <cstdio>
+
 #include "Strings.h"
 
 namespace fis::manager::tsql {
@@ -14,6 +16,52 @@ std::string joinServerPath(const std::string& folder, const std::string& name) {
   const char sep = unixStyle ? '/' : '\\';
   while (!f.empty() && (f.back() == '\\' || f.back() == '/')) f.pop_back();
   return f + sep + name;
+}
+
+std::string valueLiteral(const dbx::Variant& v) {
+  using com::VarKind;
+  char buf[64];
+  switch (v.kind()) {
+    case VarKind::Empty:
+    case VarKind::Null: return "NULL";
+    case VarKind::Bool: return v.toBool() ? "1" : "0";
+    case VarKind::Int32:
+    case VarKind::Int64: return std::to_string(v.toInt64());
+    case VarKind::Double: std::snprintf(buf, sizeof buf, "%.17g", v.toDouble()); return buf;
+    case VarKind::Currency: {
+      const int64_t c = v.toCurrency().scaled;
+      const uint64_t a = c < 0 ? uint64_t(-(c + 1)) + 1 : uint64_t(c);
+      std::snprintf(buf, sizeof buf, "%s%llu.%04llu", c < 0 ? "-" : "", static_cast<unsigned long long>(a / 10000),
+                    static_cast<unsigned long long>(a % 10000));
+      return buf;
+    }
+    case VarKind::Date: {
+      int y, mo, d, h, mi, s, ms;
+      com::decodeDate(v.toDate().days, y, mo, d);
+      com::decodeTime(v.toDate().days, h, mi, s, ms);
+      std::snprintf(buf, sizeof buf, "'%04d-%02d-%02dT%02d:%02d:%02d.%03d'", y, mo, d, h, mi, s, ms);
+      return buf;
+    }
+    case VarKind::Bytes: {
+      std::string out = "0x";
+      for (uint8_t b : v.toBytes()) {
+        std::snprintf(buf, sizeof buf, "%02X", b);
+        out += buf;
+      }
+      return out == "0x" ? "0x00" : out;
+    }
+    default: return literal(v.toStringOr());
+  }
+}
+
+std::string insertRow(const std::string& table, const std::vector<std::string>& columns,
+                      const std::vector<dbx::Variant>& values) {
+  std::string cols, vals;
+  for (size_t i = 0; i < columns.size() && i < values.size(); ++i) {
+    cols += (i ? ", " : "") + bracket(columns[i]);
+    vals += (i ? ", " : "") + valueLiteral(values[i]);
+  }
+  return "INSERT INTO " + bracket(table) + " (" + cols + ") VALUES (" + vals + ")";
 }
 
 std::string listDatabases() { return "SELECT name FROM master.dbo.sysdatabases WHERE dbid>4 ORDER BY name"; }

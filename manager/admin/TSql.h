@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "DbTypes.h"
 
 namespace fis::manager::tsql {
 
@@ -10,6 +13,11 @@ std::string bracket(const std::string& name);
 std::string literal(const std::string& text);
 // <folder><sep><name>: "\" unless the folder is written with "/" only.
 std::string joinServerPath(const std::string& folder, const std::string& name);
+
+// A value as a T-SQL literal: NULL, numbers, N'text', 'yyyy-mm-ddThh:mm:ss.mmm', 0x bytes.
+std::string valueLiteral(const dbx::Variant& v);
+std::string insertRow(const std::string& table, const std::vector<std::string>& columns,
+                      const std::vector<dbx::Variant>& values);
 
 std::string listDatabases();
 std::string backupDatabase(const std::string& db, const std::string& file);

@@ -3,6 +3,11 @@
 
 #include <cstdlib>
 
+#include <filesystem>
+
+#include "AccountSetSchema.h"
+#include "FirebirdServices.h"
+#include "ManagerTestKit.h"
 #include "MssqlAdmin.h"
 #include "OdbcSqlExecutor.h"
 #include "RecordingSqlExecutor.h"
@@ -85,7 +90,7 @@ TEST(ManagerMssqlAdmin, RefusalsSendNothingOrStop) {
 
 TEST(ManagerMssqlAdmin, CreateRunsTheSchemaInTheNewDatabaseAndDropsItOnFailure) {
   auto r = recorded();
-  r.admin->createFromTemplate("acctTemplate.dat", "Acct01", "D:\\Data", "STORED'PW");
+  r.admin->createFromTemplate(testing::binFolder() + "/acctTemplate.dat", "Acct01", "D:\\Data", "STORED'PW");
   const auto& s = r.sql->statements;
   ASSERT_GT(s.size(), 4u);
   EXPECT_EQ(s[0], "CREATE DATABASE [Acct01] ON (NAME=N'Acct01_data', FILENAME=N'D:\\Data\\Acct01_data.mdf') LOG ON "
@@ -100,6 +105,31 @@ TEST(ManagerMssqlAdmin, CreateRunsTheSchemaInTheNewDatabaseAndDropsItOnFailure) 
   f.sql->answers.push_back({"create table", {}, "no permission"});
   EXPECT_THROW(f.admin->createFromTemplate("t", "Acct02", "D:\\Data", "pw"), AdminError);
   EXPECT_EQ(f.sql->statements.back(), "DROP DATABASE [Acct02]");
+}
+
+TEST(ManagerMssqlAdmin, TemplateRowsOutsideTheSeedAreCopied) {
+  const std::string folder = testing::freshFolder("tpl");
+  const std::string db = schema::createAccountSet(folder, "TPL", "x");
+  {
+    dbx::ConnectionParams p;
+    p.kind = dbx::kind::Firebird;
+    p.database = db;
+    auto c = dbx::openConnection(p);
+    c->execute("insert into S_CORPGROUP (FItemID, FParentID, FFullNumber, FName) values (7, 0, '01', 'O''Neil 集团')");
+  }
+  dbx::FirebirdServices("", "", "").backup(db, folder + "/tpl.fbk");
+  auto r = recorded();
+  r.admin->createFromTemplate(folder + "/tpl.fbk", "Acct03", "D:\\Data", "pw");
+  std::vector<std::string> inserts;
+  for (const auto& st : r.sql->statements)
+    if (st.rfind("INSERT INTO", 0) == 0) inserts.push_back(st);
+  ASSERT_EQ(inserts.size(), 1u);  // S_UserInfo's row is the seed's
+  EXPECT_EQ(inserts[0],
+            "INSERT INTO [S_CORPGROUP] ([FITEMID], [FPARENTID], [FFULLNUMBER], [FNAME]) VALUES (7, 0, N'01', N'O''Neil 集团')");
+  EXPECT_EQ(tsql::valueLiteral(dbx::Variant::fromDate(38791.5)), "'2006-03-15T12:00:00.000'");
+  EXPECT_EQ(tsql::valueLiteral(dbx::Variant(com::Currency{-12345})), "-1.2345");
+  EXPECT_EQ(tsql::valueLiteral(dbx::Variant()), "NULL");
+  EXPECT_EQ(tsql::valueLiteral(dbx::Variant(com::Bytes{0x0a, 0xff})), "0x0AFF");
 }
 
 TEST(ManagerMssqlAdmin, ListExistsDrop) {
