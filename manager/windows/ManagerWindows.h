@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileSystemModel>
+#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +29,23 @@ namespace fis::manager {
 QSize applySizeRule(QSize s);
 // The Fstate colours of a row: text colour and background (invalid for none).
 std::pair<QColor, QColor> stateColours(int state);
+
+// The rows both connection dialogs show: the authentication radios, login, password, server
+// and database type. SQL Server authentication enables the login ("sa", no password);
+// Windows authentication empties and disables it.
+struct LoginRows {
+  QRadioButton *winAuth = nullptr, *sqlAuth = nullptr;
+  QLineEdit *login = nullptr, *password = nullptr;
+  QComboBox *host = nullptr, *dbType = nullptr;
+
+  // `captions`: the two radios, then login, password, server, type. `changed` runs after a
+  // radio changed the login (with true for Windows authentication).
+  void build(QFormLayout* form, const char* const (&captions)[6], std::function<void(bool windows)> changed);
+  // Shows a stored login: SQL Server authentication with its login, else Windows authentication.
+  void show(bool sql, const QString& user, const QString& pw, const QString& server, const QString& type);
+  void enableLogin();
+  LinkInput input() const;
+};
 
 class TFcertificate : public QDialog {
   Q_OBJECT
@@ -54,19 +72,16 @@ class TFDatalink : public QDialog {
   TFDatalink(AccountSetOps& ops, QWidget* parent = nullptr);
   void openMode(bool restoreMode);
   bool connected() const { return connected_; }
-  LinkInput input() const;
+  LinkInput input() const { return rows_.input(); }
   void connectClicked();
   void saveClicked();
   QPushButton* saveButton() const { return save_; }
-  QRadioButton* windowsAuth() const { return winAuth_; }
-  QComboBox* databaseType() const { return dbType_; }
+  QRadioButton* windowsAuth() const { return rows_.winAuth; }
+  QComboBox* databaseType() const { return rows_.dbType; }
 
  private:
-  void authChanged();
   AccountSetOps& ops_;
-  QRadioButton *winAuth_, *sqlAuth_;
-  QLineEdit *login_, *password_;
-  QComboBox *host_, *dbType_;
+  LoginRows rows_;
   QPushButton *connect_, *save_, *cancel_;
   bool restoreMode_ = false, connected_ = false;
 };
@@ -86,18 +101,17 @@ class TFRegDB : public QDialog {
   QLineEdit* folder() const { return folder_; }
   QLineEdit* adminPassword() const { return admin1_; }
   QLineEdit* adminPasswordAgain() const { return admin2_; }
-  QComboBox* databaseType() const { return dbType_; }
+  QComboBox* databaseType() const { return rows_.dbType; }
 
  private:
-  void authChanged(bool clearLogin);
   void focusOn(Focus f);
   void fillDatabaseList();
   AccountSetOps& ops_;
   int mode_ = kModeNew;
   int32_t editRecNo_ = -1;
-  QRadioButton *winAuth_, *sqlAuth_;
-  QLineEdit *login_, *password_, *code_, *name_, *newDb_, *folder_, *admin1_, *admin2_;
-  QComboBox *host_, *dbType_, *dbList_;
+  LoginRows rows_;
+  QLineEdit *code_, *name_, *newDb_, *folder_, *admin1_, *admin2_;
+  QComboBox* dbList_;
   QPushButton *folderButton_, *ok_, *cancel_;
   QWidget *newRows_, *listRow_;
   QStatusBar* status_;

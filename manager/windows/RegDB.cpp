@@ -20,24 +20,11 @@ TFRegDB::TFRegDB(AccountSetOps& ops, QWidget* parent) : QDialog(parent), ops_(op
   auto* v = new QVBoxLayout(this);
   auto* group = new QGroupBox("数据库连接");
   auto* g = new QFormLayout(group);
-  winAuth_ = new QRadioButton("Windows 身份验证");
-  sqlAuth_ = new QRadioButton("SQL SERVER 身份验证");
-  sqlAuth_->setChecked(true);
-  auto* radios = new QHBoxLayout;
-  radios->addWidget(winAuth_);
-  radios->addWidget(sqlAuth_);
-  g->addRow(radios);
-  login_ = new QLineEdit("sa");
-  password_ = new QLineEdit;
-  password_->setEchoMode(QLineEdit::Password);
-  host_ = new QComboBox;
-  host_->setEditable(true);
-  dbType_ = new QComboBox;
-  dbType_->addItems({kTypeSql2000, kTypeSql70, kTypeFirebird});
-  g->addRow("用户名：", login_);
-  g->addRow("口令：", password_);
-  g->addRow("数据库服务器： ", host_);
-  g->addRow("数据库类型：   ", dbType_);
+  static const char* const kCaptions[6] = {"Windows 身份验证", "SQL SERVER 身份验证", "用户名：", "口令：",
+                                           "数据库服务器： ", "数据库类型：   "};
+  rows_.build(g, kCaptions, [this](bool) {
+    if (mode_ != kModeEdit) dbList_->clear();
+  });
   v->addWidget(group);
 
   auto* form = new QFormLayout;
@@ -89,28 +76,19 @@ TFRegDB::TFRegDB(AccountSetOps& ops, QWidget* parent) : QDialog(parent), ops_(op
   status_->setSizeGripEnabled(false);
   v->addWidget(status_);
 
-  connect(winAuth_, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) authChanged(true);
-  });
-  connect(sqlAuth_, &QRadioButton::toggled, this, [this](bool on) {
-    if (!on) return;
-    login_->setText("sa");
-    password_->clear();
-    authChanged(false);
-  });
   auto emptyList = [this] {
     if (mode_ != kModeEdit) {
       dbList_->clear();
       dbList_->setEditText({});
     }
   };
-  connect(host_, &QComboBox::editTextChanged, this, emptyList);
-  connect(login_, &QLineEdit::textEdited, this, emptyList);
-  connect(password_, &QLineEdit::textEdited, this, emptyList);
-  connect(dbType_, &QComboBox::currentTextChanged, this, [this, emptyList](const QString& t) {
+  connect(rows_.host, &QComboBox::editTextChanged, this, emptyList);
+  connect(rows_.login, &QLineEdit::textEdited, this, emptyList);
+  connect(rows_.password, &QLineEdit::textEdited, this, emptyList);
+  connect(rows_.dbType, &QComboBox::currentTextChanged, this, [this, emptyList](const QString& t) {
     emptyList();
     // A Firebird account set is the engine's SYSDBA unless a server login is typed.
-    if (mode_ != kModeEdit && t == kTypeFirebird && login_->text() == "sa") login_->setText("SYSDBA");
+    if (mode_ != kModeEdit && t == kTypeFirebird && rows_.login->text() == "sa") rows_.login->setText("SYSDBA");
   });
   connect(folderButton_, &QPushButton::clicked, this, [this] {
     const QString d = QFileDialog::getExistingDirectory(this, "选择目录", folder_->text());
@@ -125,9 +103,6 @@ TFRegDB::TFRegDB(AccountSetOps& ops, QWidget* parent) : QDialog(parent), ops_(op
   moveOnEnter(folder_, [this] { admin1_->setFocus(); });
   moveOnEnter(admin1_, [this] { admin2_->setFocus(); });
   moveOnEnter(admin2_, [this] { ok_->setFocus(); });
-  moveOnEnter(login_, [this] { password_->setFocus(); });
-  moveOnEnter(password_, [this] { host_->setFocus(); });
-  connect(host_->lineEdit(), &QLineEdit::returnPressed, this, [this] { dbType_->setFocus(); });
   connect(dbList_->lineEdit(), &QLineEdit::returnPressed, this, [this] { cancel_->setFocus(); });
   // The database list fills when it drops down and is empty.
   auto* fill = new QPushButton("列出");
@@ -136,26 +111,15 @@ TFRegDB::TFRegDB(AccountSetOps& ops, QWidget* parent) : QDialog(parent), ops_(op
   connect(fill, &QPushButton::clicked, this, &TFRegDB::fillDatabaseList);
 }
 
-void TFRegDB::authChanged(bool clearList) {
-  const bool sql = sqlAuth_->isChecked();
-  if (!sql) {
-    login_->clear();
-    password_->clear();
-  }
-  login_->setEnabled(sql);
-  password_->setEnabled(sql);
-  if (clearList && mode_ != kModeEdit) dbList_->clear();
-}
-
 void TFRegDB::fillDatabaseList() {
   if (dbList_->count() > 0) return;
   const RegInput in = input();
-  const bool noServer = host_->currentText().trimmed().isEmpty() && in.databaseType != kTypeFirebird;
+  const bool noServer = rows_.host->currentText().trimmed().isEmpty() && in.databaseType != kTypeFirebird;
   dbList_->setEnabled(false);
   for (const auto& n : ops_.listDatabases({in.sqlAuth, in.user, in.password, in.server, in.databaseType}))
     dbList_->addItem(q(n));
   dbList_->setEnabled(true);
-  if (noServer) host_->setFocus();
+  if (noServer) rows_.host->setFocus();
 }
 
 void TFRegDB::prepare(int mode, int32_t editRecNo) {
@@ -169,11 +133,11 @@ void TFRegDB::prepare(int mode, int32_t editRecNo) {
   bool sql = true;
   QString user, pw, server, type;
   if (mode != kModeEdit) {
-    host_->setEnabled(true);
+    rows_.host->setEnabled(true);
     dbList_->setEnabled(true);
     dbList_->clear();
     dbList_->setEditText({});
-    host_->clear();
+    rows_.host->clear();
     const auto l = ops_.catalogue().firstSystemLink();
     sql = l && l->type == 1;
     if (l) {
@@ -198,34 +162,25 @@ void TFRegDB::prepare(int mode, int32_t editRecNo) {
     name_->setText(q(row->set));
     dbList_->clear();
     dbList_->setEditText(q(row->dataEntry));
-    host_->setEnabled(false);
+    rows_.host->setEnabled(false);
     dbList_->setEnabled(false);
   }
-  {
-    const QSignalBlocker b1(winAuth_), b2(sqlAuth_), b3(dbType_), b4(host_);
-    (sql ? sqlAuth_ : winAuth_)->setChecked(true);
-    const int i = dbType_->findText(type, Qt::MatchFixedString);
-    if (i >= 0) dbType_->setCurrentIndex(i);
-    host_->setEditText(server);
-  }
-  login_->setText(sql ? user : QString());
-  password_->setText(sql ? pw : QString());
+  rows_.show(sql, user, pw, server, type);
   // A new embedded Firebird set goes beside the others unless another folder is chosen.
-  if (isNew && dbType_->currentText() == kTypeFirebird && host_->currentText().trimmed().isEmpty())
+  if (isNew && rows_.dbType->currentText() == kTypeFirebird && rows_.host->currentText().trimmed().isEmpty())
     folder_->setText(QString::fromStdString(ops_.catalogue().folder() + "/DBlib"));
-  login_->setEnabled(sql);
-  password_->setEnabled(sql);
   code_->setFocus();
 }
 
 RegInput TFRegDB::input() const {
   RegInput in;
+  const LinkInput l = rows_.input();
   in.mode = mode_;
-  in.sqlAuth = sqlAuth_->isChecked();
-  in.user = s(login_->text());
-  in.password = s(password_->text());
-  in.server = s(host_->currentText());
-  in.databaseType = s(dbType_->currentText());
+  in.sqlAuth = l.sqlAuth;
+  in.user = l.user;
+  in.password = l.password;
+  in.server = l.server;
+  in.databaseType = l.databaseType;
   in.code = s(code_->text());
   in.name = s(name_->text());
   in.databaseList = s(dbList_->currentText());

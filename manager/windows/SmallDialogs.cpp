@@ -83,26 +83,76 @@ void TFcertificate::okClicked() {
 
 // ---- Link ----------------------------------------------------------------------------
 
+void LoginRows::build(QFormLayout* form, const char* const (&captions)[6], std::function<void(bool)> changed) {
+  winAuth = new QRadioButton(captions[0]);
+  sqlAuth = new QRadioButton(captions[1]);
+  sqlAuth->setChecked(true);
+  auto* radios = new QHBoxLayout;
+  radios->addWidget(winAuth);
+  radios->addWidget(sqlAuth);
+  form->addRow(radios);
+  login = new QLineEdit("sa");
+  password = new QLineEdit;
+  password->setEchoMode(QLineEdit::Password);
+  host = new QComboBox;
+  host->setEditable(true);
+  dbType = new QComboBox;
+  dbType->addItems({kTypeSql2000, kTypeSql70, kTypeFirebird});
+  form->addRow(captions[2], login);
+  form->addRow(captions[3], password);
+  form->addRow(captions[4], host);
+  form->addRow(captions[5], dbType);
+  QObject::connect(winAuth, &QRadioButton::toggled, winAuth, [this, changed](bool on) {
+    if (!on) return;
+    enableLogin();
+    if (changed) changed(true);
+  });
+  QObject::connect(sqlAuth, &QRadioButton::toggled, sqlAuth, [this, changed](bool on) {
+    if (!on) return;
+    login->setText("sa");
+    password->clear();
+    enableLogin();
+    if (changed) changed(false);
+  });
+  enterMoves(login, password);
+  enterMoves(password, host);
+  QObject::connect(host->lineEdit(), &QLineEdit::returnPressed, dbType, [this] { dbType->setFocus(); });
+}
+
+void LoginRows::show(bool sql, const QString& user, const QString& pw, const QString& server, const QString& type) {
+  {
+    const QSignalBlocker b1(winAuth), b2(sqlAuth), b3(dbType), b4(host);
+    (sql ? sqlAuth : winAuth)->setChecked(true);
+    const int i = dbType->findText(type.trimmed(), Qt::MatchFixedString);
+    if (i >= 0) dbType->setCurrentIndex(i);
+    host->setEditText(server);
+  }
+  login->setText(sql ? user : QString());
+  password->setText(sql ? pw : QString());
+  enableLogin();
+}
+
+void LoginRows::enableLogin() {
+  const bool sql = sqlAuth->isChecked();
+  if (!sql) {
+    login->clear();
+    password->clear();
+  }
+  login->setEnabled(sql);
+  password->setEnabled(sql);
+}
+
+LinkInput LoginRows::input() const {
+  return {sqlAuth->isChecked(), s(login->text()), s(password->text()), s(host->currentText()), s(dbType->currentText())};
+}
+
 TFDatalink::TFDatalink(AccountSetOps& ops, QWidget* parent) : QDialog(parent), ops_(ops) {
   setWindowTitle("数据服务器连接");
   auto* v = new QVBoxLayout(this);
-  winAuth_ = new QRadioButton("Windows  身份验证");
-  sqlAuth_ = new QRadioButton("SQL SERVER  身份验证");
-  sqlAuth_->setChecked(true);
-  v->addWidget(winAuth_);
-  v->addWidget(sqlAuth_);
   auto* form = new QFormLayout;
-  login_ = new QLineEdit("sa");
-  password_ = new QLineEdit;
-  password_->setEchoMode(QLineEdit::Password);
-  host_ = new QComboBox;
-  host_->setEditable(true);
-  dbType_ = new QComboBox;
-  dbType_->addItems({kTypeSql2000, kTypeSql70, kTypeFirebird});
-  form->addRow("用户名：", login_);
-  form->addRow("口令：", password_);
-  form->addRow("数据库服务器  ： ", host_);
-  form->addRow("数据库类型     ：   ", dbType_);
+  static const char* const kCaptions[6] = {"Windows  身份验证", "SQL SERVER  身份验证", "用户名：", "口令：",
+                                           "数据库服务器  ： ", "数据库类型     ：   "};
+  rows_.build(form, kCaptions, {});
   v->addLayout(form);
   auto* b = new QHBoxLayout;
   connect_ = new QPushButton("连接");
@@ -114,46 +164,16 @@ TFDatalink::TFDatalink(AccountSetOps& ops, QWidget* parent) : QDialog(parent), o
   }
   v->addLayout(b);
   save_->setEnabled(false);
-  connect(winAuth_, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) authChanged();
-  });
-  connect(sqlAuth_, &QRadioButton::toggled, this, [this](bool on) {
-    if (!on) return;
-    login_->setText("sa");
-    password_->clear();
-    authChanged();
-  });
   connect(connect_, &QPushButton::clicked, this, &TFDatalink::connectClicked);
   connect(save_, &QPushButton::clicked, this, &TFDatalink::saveClicked);
   connect(cancel_, &QPushButton::clicked, this, [this] {
     connected_ = false;
     reject();
   });
-  enterMoves(login_, password_);
-  enterMoves(password_, host_);
-  connect(host_->lineEdit(), &QLineEdit::returnPressed, dbType_, [this] { dbType_->setFocus(); });
-  // The first "System" row, read once.
+  // The first "System" row, read once; later openings keep what the last use left.
   const auto l = ops_.catalogue().firstSystemLink();
-  const bool sql = l && l->type == 1;
-  (sql ? sqlAuth_ : winAuth_)->setChecked(true);
-  login_->setText(sql ? q(l->userId) : QString());
-  password_->setText(sql ? q(l->password) : QString());
-  host_->setEditText(l ? q(l->serverName) : QString());
-  if (l) {
-    const int i = dbType_->findText(q(l->dbmsName).trimmed(), Qt::MatchFixedString);
-    if (i >= 0) dbType_->setCurrentIndex(i);
-  }
-  authChanged();
-}
-
-void TFDatalink::authChanged() {
-  const bool sql = sqlAuth_->isChecked();
-  if (!sql) {
-    login_->clear();
-    password_->clear();
-  }
-  login_->setEnabled(sql);
-  password_->setEnabled(sql);
+  rows_.show(l && l->type == 1, l ? q(l->userId) : QString(), l ? q(l->password) : QString(),
+             l ? q(l->serverName) : QString(), l ? q(l->dbmsName) : QString());
 }
 
 void TFDatalink::openMode(bool restoreMode) {
@@ -164,16 +184,11 @@ void TFDatalink::openMode(bool restoreMode) {
   cancel_->setVisible(true);
 }
 
-LinkInput TFDatalink::input() const {
-  return {sqlAuth_->isChecked(), s(login_->text()), s(password_->text()), s(host_->currentText()),
-          s(dbType_->currentText())};
-}
-
 void TFDatalink::connectClicked() {
   connected_ = false;
   const bool ok = ops_.linkConnect(input(), restoreMode_);
   if (!ok) {
-    if (host_->currentText().trimmed().isEmpty()) host_->setFocus();
+    if (rows_.host->currentText().trimmed().isEmpty()) rows_.host->setFocus();
     return;
   }
   save_->setEnabled(true);

@@ -1,8 +1,6 @@
 #include "FirebirdServices.h"
 
 #include <firebird/Interface.h>
-#include <langinfo.h>
-#include <locale.h>
 
 #include <cstdio>
 #include <cstring>
@@ -44,23 +42,6 @@ std::string statusText(fb::IStatus* status) {
   master()->getUtilInterface()->formatStatus(buf, sizeof buf, status);
   return buf;
 }
-
-// File names reach the engine in the calling thread's character type: UTF-8 for the call.
-class Utf8Names {
- public:
-  Utf8Names() {
-    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    const char* codeset = nl_langinfo(CODESET);
-    if (utf8 && !(codeset && std::strcmp(codeset, "UTF-8") == 0)) old_ = uselocale(utf8);
-  }
-  ~Utf8Names() {
-    if (old_) uselocale(old_);
-  }
-  Utf8Names(const Utf8Names&) = delete;
-
- private:
-  locale_t old_ = static_cast<locale_t>(0);
-};
 
 // Little-endian unsigned integers of the service replies.
 uint32_t readInt(const unsigned char* p, unsigned len) {
@@ -115,7 +96,6 @@ class Service {
       spb = master()->getUtilInterface()->getXpbBuilder(&st, fb::IXpbBuilder::SPB_START, nullptr, 0);
       spb->insertTag(&st, action);
       fill(&st, spb);
-      Utf8Names names;
       svc_->start(&st, spb->getBufferLength(&st), spb->getBuffer(&st));
       spb->dispose();
     } catch (const fb::FbException& e) {
@@ -129,7 +109,6 @@ class Service {
     std::vector<unsigned char> reply(kReplyBuffer);
     Status st;
     try {
-      Utf8Names names;
       svc_->query(&st, static_cast<unsigned>(send.size()), send.empty() ? nullptr : send.data(),
                   static_cast<unsigned>(receive.size()), receive.data(), static_cast<unsigned>(reply.size()),
                   reply.data());
