@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 
@@ -110,6 +112,7 @@ class FakeAdmin : public AcctAdmin {
   }
   void backup(const std::string& e, const std::string& file, const ProgressSink&) override {
     call("backup", e + " " + file);
+    if (s_->backupMs) std::this_thread::sleep_for(std::chrono::milliseconds(s_->backupMs));
   }
   std::string restore(const std::string& file, const std::string& name, const std::string& folder, bool overwrite,
                       const ProgressSink&) override {

@@ -44,6 +44,7 @@ struct FakeAdminState {
   std::map<std::string, std::string> failures;  // call name -> error text
   std::vector<std::string> existing;            // databases that exist
   std::vector<ServerLogin> logins;
+  int backupMs = 0;  // how long a backup takes
 };
 AdminFactory fakeAdmins(std::shared_ptr<FakeAdminState> state);
 

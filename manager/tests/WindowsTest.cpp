@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "BackupFiles.h"
 #include "ManagerPassword.h"
 #include "ManagerTestKit.h"
 #include "ManagerTexts.h"
@@ -95,6 +96,25 @@ TEST_F(ManagerWindows, MainWindowColoursRowsByState) {
   EXPECT_FALSE(main.grid()->item(1, 0)->background().color() == QColor(Qt::red));
 }
 
+TEST_F(ManagerWindows, ABackupRunsAsideAndTheWindowWaitsForIt) {
+  TFDataManage main(*ops, "SYSTEM", binFolder());
+  main.show();
+  main.grid()->selectRow(0);
+  state->backupMs = 400;
+  const std::string bak = freshFolder("winbak");
+  main.backupSet(QString::fromStdString(bak));
+  EXPECT_TRUE(main.busy());
+  EXPECT_FALSE(main.grid()->isEnabled());
+  EXPECT_FALSE(main.close());  // refused while the backup runs
+  EXPECT_TRUE(main.isVisible());
+  for (int i = 0; i < 100 && main.busy(); ++i) QTest::qWait(20);
+  EXPECT_FALSE(main.busy());
+  EXPECT_TRUE(main.grid()->isEnabled());
+  EXPECT_EQ(scope.boxes->last(), "备份成功完成。已生成备份文件:[" + bak + "/总账" + yymmdd(todayOle()) + ".bak]");
+  EXPECT_EQ(cat->rows(true).front().acctPath, bak);
+  EXPECT_TRUE(main.close());
+}
+
 TEST_F(ManagerWindows, LinkDialogModes) {
   TFDatalink link(*ops);
   link.openMode(false);
@@ -122,6 +142,22 @@ TEST_F(ManagerWindows, LinkDialogModes) {
   link.connectClicked();
   EXPECT_FALSE(link.connected());
   EXPECT_TRUE(link.isVisible());
+}
+
+TEST(ManagerWindowsNoLink, DialogsStartWithEmptyServerFields) {
+  app();
+  BoxScope scope;
+  const std::string folder = freshFolder("nolink");
+  writeCatalogue(folder, {}, {});
+  ManagerCatalogue cat(ManagerCatalogue::pathIn(folder));
+  AccountSetOps ops(cat, binFolder(), fakeAdmins(std::make_shared<FakeAdminState>()));
+  TFDatalink link(ops);
+  EXPECT_EQ(link.input().server, "");
+  EXPECT_FALSE(link.input().sqlAuth);
+  TFRegDB reg(ops);
+  reg.prepare(kModeNew);
+  EXPECT_EQ(reg.input().server, "");
+  EXPECT_EQ(reg.input().user, "");
 }
 
 TEST_F(ManagerWindows, RegistrationDialogModes) {
