@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <chrono>
+#include <thread>
 
 #include "AccountSetSchema.h"
 #include "BackupFiles.h"
@@ -192,6 +194,32 @@ TEST_F(ManagerFirebird, BadBackupsAndSetsInUse) {
   holder->close();
   EXPECT_EQ(rowOf("001").set, "总账");
   for (const auto& e : fs::directory_iterator(folder + "/DBlib")) EXPECT_EQ(e.path().filename(), "ZZ.FDB");
+}
+
+TEST_F(ManagerFirebird, ASetThatAnotherProcessHoldsOpenIsNotReplaced) {
+  const std::string bakFolder = freshFolder("held");
+  ASSERT_TRUE(ops->backup(rowOf("001").recNo, bakFolder, kDay));
+  const std::string db = folder + "/DBlib/ZZ.FDB";
+  const std::string marker = bakFolder + "/attached";
+  // isql-fb attaches, says so, and keeps the attachment for a few seconds.
+  const std::string holder = "(echo \"select 'ATTACHED' from rdb\\$database;\"; sleep 4) | FIREBIRD=" + binFolder() +
+                             "/firebird isql-fb -q -user SYSDBA '" + db + "' > '" + marker + "' 2>&1 &";
+  ASSERT_EQ(std::system(holder.c_str()), 0);
+  bool attached = false;
+  for (int i = 0; i < 100 && !attached; ++i) {
+    std::ifstream in(marker);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    attached = all.find("ATTACHED") != std::string::npos;
+    if (!attached) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_TRUE(attached);
+  const auto sizeBefore = fs::file_size(db);
+  EXPECT_EQ(ops->restore(restoreOf(bakFolder + "/总账060315.dce", "040", "ZZ", true), kDay), Focus::DatabaseName);
+  EXPECT_EQ(scope.boxes->last().rfind(txt::kRestoreFailed, 0), 0u) << scope.boxes->last();
+  EXPECT_EQ(fs::file_size(db), sizeBefore);
+  EXPECT_EQ(rowOf("001").set, "总账");
+  std::this_thread::sleep_for(std::chrono::seconds(4));
+  EXPECT_GT(tableCount(db), 10);  // whole and usable once the other process is gone
 }
 
 TEST_F(ManagerFirebird, DropForeverAndConnectionTest) {
