@@ -180,6 +180,20 @@ TEST_F(ManagerWindows, RegistrationDialogModes) {
   EXPECT_TRUE(reg.databaseList()->isEnabled());
   reg.okClicked();  // empty code
   EXPECT_EQ(scope.boxes->last(), txt::kCodeNameEmpty);
+  // The database list fills when it drops down empty, from the typed server.
+  state->databases = {"A", "B"};
+  reg.databaseList()->showPopup();  // no server typed
+  reg.databaseList()->hidePopup();
+  EXPECT_EQ(scope.boxes->last(), txt::kNoServerTyped);
+  EXPECT_EQ(reg.databaseList()->count(), 0);
+  reg.server()->setEditText("srv");
+  reg.databaseList()->showPopup();
+  reg.databaseList()->hidePopup();
+  ASSERT_EQ(reg.databaseList()->count(), 2);
+  EXPECT_EQ(state->logins.back().server, "srv");
+  reg.databaseList()->showPopup();
+  reg.databaseList()->hidePopup();
+  EXPECT_EQ(reg.databaseList()->count(), 2);  // not filled twice
 }
 
 TEST_F(ManagerWindows, RecycleBinListsOnlyBinRows) {

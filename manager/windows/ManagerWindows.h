@@ -33,6 +33,17 @@ std::pair<QColor, QColor> stateColours(int state);
 // The rows both connection dialogs show: the authentication radios, login, password, server
 // and database type. SQL Server authentication enables the login ("sa", no password);
 // Windows authentication empties and disables it.
+// A drop-down list that runs `beforePopup` each time it opens (it fills itself when empty).
+class DropDownList : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> beforePopup;
+  void showPopup() override {
+    if (beforePopup) beforePopup();
+    QComboBox::showPopup();
+  }
+};
+
 struct LoginRows {
   QRadioButton *winAuth = nullptr, *sqlAuth = nullptr;
   QLineEdit *login = nullptr, *password = nullptr;
@@ -102,6 +113,7 @@ class TFRegDB : public QDialog {
   QLineEdit* adminPassword() const { return admin1_; }
   QLineEdit* adminPasswordAgain() const { return admin2_; }
   QComboBox* databaseType() const { return rows_.dbType; }
+  QComboBox* server() const { return rows_.host; }
 
  private:
   void focusOn(Focus f);
@@ -111,7 +123,7 @@ class TFRegDB : public QDialog {
   int32_t editRecNo_ = -1;
   LoginRows rows_;
   QLineEdit *code_, *name_, *newDb_, *folder_, *admin1_, *admin2_;
-  QComboBox* dbList_;
+  DropDownList* dbList_;
   QPushButton *folderButton_, *ok_, *cancel_;
   QWidget *newRows_, *listRow_;
   QStatusBar* status_;

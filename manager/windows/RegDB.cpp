@@ -37,8 +37,9 @@ TFRegDB::TFRegDB(AccountSetOps& ops, QWidget* parent) : QDialog(parent), ops_(op
   listRow_ = new QWidget;
   auto* lf = new QFormLayout(listRow_);
   lf->setContentsMargins(0, 0, 0, 0);
-  dbList_ = new QComboBox;
+  dbList_ = new DropDownList;
   dbList_->setEditable(true);
+  dbList_->beforePopup = [this] { fillDatabaseList(); };
   lf->addRow("数据实体：   ", dbList_);
   v->addWidget(listRow_);
 
@@ -104,11 +105,6 @@ TFRegDB::TFRegDB(AccountSetOps& ops, QWidget* parent) : QDialog(parent), ops_(op
   moveOnEnter(admin1_, [this] { admin2_->setFocus(); });
   moveOnEnter(admin2_, [this] { ok_->setFocus(); });
   connect(dbList_->lineEdit(), &QLineEdit::returnPressed, this, [this] { cancel_->setFocus(); });
-  // The database list fills when it drops down and is empty.
-  auto* fill = new QPushButton("列出");
-  fill->setAutoDefault(false);
-  lf->addRow("", fill);
-  connect(fill, &QPushButton::clicked, this, &TFRegDB::fillDatabaseList);
 }
 
 void TFRegDB::fillDatabaseList() {
