@@ -271,12 +271,17 @@ void AccountSetOps::dropForever(int32_t recNo) {
 // ---- Backup -------------------------------------------------------------------------
 
 std::optional<BackupPlan> AccountSetOps::prepareBackup(int32_t recNo, const std::string& folder, double today) {
+  return prepareBackup(recNo, [&folder](const SetRow&) { return folder; }, today);
+}
+
+std::optional<BackupPlan> AccountSetOps::prepareBackup(int32_t recNo, const FolderChooser& chooseFolder, double today) {
   const auto row = cat_.row(recNo);
   if (!row) return std::nullopt;
   if (!setConnect(*row)) {
     MsgError(txt::kConnectFailedShort);
     return std::nullopt;
   }
+  const std::string folder = chooseFolder(*row);
   if (blank(folder)) return std::nullopt;
   BackupPlan plan;
   plan.row = *row;

@@ -88,6 +88,9 @@ class AccountSetOps {
   void dropForever(int32_t recNo);
 
   // Backup in three steps: checks and questions (UI), the work (any thread), the result (UI).
+  // The folder is asked for once the row's server answered; an empty answer stops.
+  using FolderChooser = std::function<std::string(const SetRow&)>;
+  std::optional<BackupPlan> prepareBackup(int32_t recNo, const FolderChooser& chooseFolder, double today = todayOle());
   std::optional<BackupPlan> prepareBackup(int32_t recNo, const std::string& folder, double today = todayOle());
   void runBackup(const BackupPlan& plan, const ProgressSink& progress = {}) const;
   void finishBackup(const BackupPlan& plan, const std::string& error);

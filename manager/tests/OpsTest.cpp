@@ -305,6 +305,23 @@ TEST_F(ManagerOps, BackupWritesTheDescriptorThenTheRow) {
                            [](const std::string& c) { return c.rfind("backup", 0) == 0; }));
 }
 
+TEST_F(ManagerOps, BackupAsksForTheFolderOnlyOnceTheServerAnswered) {
+  int asked = 0;
+  const auto chooser = [&](const SetRow& r) {
+    ++asked;
+    EXPECT_EQ(r.number, "001");
+    return std::string();  // cancelled
+  };
+  state->failures["testServer"] = "unreachable";
+  EXPECT_FALSE(ops->prepareBackup(rowOf("001").recNo, chooser, kDay));
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(scope.boxes->last(), txt::kConnectFailedShort);
+  EXPECT_EQ(scope.boxes->shown.front().text, std::string(txt::kConnectFailed) + "unreachable");
+  state->failures.clear();
+  EXPECT_FALSE(ops->prepareBackup(rowOf("001").recNo, chooser, kDay));
+  EXPECT_EQ(asked, 1);
+}
+
 TEST_F(ManagerOps, BackupWithoutADescriptorIsAnError) {
   const std::string bakFolder = freshFolder("bakro");
   fs::create_directories(bakFolder + "/总账060315.dce");  // a folder where the file should go

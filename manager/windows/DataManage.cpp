@@ -267,13 +267,10 @@ void TFDataManage::unregisterSet() {
 void TFDataManage::backupSet(const QString& chosen) {
   const int32_t rec = selectedRecNo();
   if (rec < 0 || busy_) return;
-  QString folder = chosen;
-  if (folder.isEmpty()) {
-    const auto row = ops_.catalogue().row(rec);
-    folder = QFileDialog::getExistingDirectory(this, txt::kBackupFolderTitle, row ? q(row->acctPath) : QString());
-    if (folder.isEmpty()) return;
-  }
-  const auto plan = ops_.prepareBackup(rec, folder.toStdString());
+  const auto plan = ops_.prepareBackup(rec, [this, &chosen](const SetRow& row) {
+    if (!chosen.isEmpty()) return chosen.toStdString();
+    return QFileDialog::getExistingDirectory(this, txt::kBackupFolderTitle, q(row.acctPath)).toStdString();
+  });
   if (!plan) {
     ShowData();
     return;
