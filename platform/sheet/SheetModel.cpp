@@ -26,7 +26,7 @@ bool overlaps(const Span& a, const Span& b) {
 // cell, and the sheet-wide layout.
 struct SheetModel::Snapshot {
   QRect area;
-  std::map<Key, Cell> cells;   // inside area
+  std::map<Key, Cell> cells;        // inside area
   std::map<Key, CellValue> values;  // formula cells outside area
   std::vector<Span> spans;
   std::map<int, int> widths, heights;
@@ -176,15 +176,64 @@ QString SheetModel::displayText(int row, int column) const {
     return QString::fromStdString(text::formatNumber(c.format.numberFormat.toStdString(), v));
   }
   switch (c.value.kind) {
-    case CellValue::Kind::None: return c.text;
-    case CellValue::Kind::Error: return errorText_;
-    case CellValue::Kind::Text: return c.value.text;
+    case CellValue::Kind::None:
+      return c.text;
+    case CellValue::Kind::Error:
+      return errorText_;
+    case CellValue::Kind::Text:
+      return c.value.text;
     case CellValue::Kind::Number: {
       const QString& f = c.format.numberFormat.isEmpty() ? valueFormat_ : c.format.numberFormat;
       return QString::fromStdString(text::formatNumber(f.toStdString(), c.value.number));
     }
   }
   return c.text;
+}
+
+QFont SheetModel::fontOf(int row, int column) const {
+  const CellFormat& f = cell(row, column).format;
+  QFont font = font_;
+  if (!f.fontName.isEmpty()) font.setFamily(f.fontName);
+  if (f.fontSize > 0) font.setPointSize(f.fontSize);
+  font.setBold(f.bold);
+  font.setItalic(f.italic);
+  font.setUnderline(f.underline);
+  return font;
+}
+
+Qt::Alignment SheetModel::alignmentOf(int row, int column) const {
+  const Cell& c = cell(row, column);
+  Qt::Alignment a;
+  switch (c.format.hAlign) {
+    case HAlign::Left:
+      a = Qt::AlignLeft;
+      break;
+    case HAlign::Right:
+      a = Qt::AlignRight;
+      break;
+    case HAlign::Center:
+      a = Qt::AlignHCenter;
+      break;
+    case HAlign::General: {
+      bool number = c.isFormula() && !showFormulas_ ? c.value.kind == CellValue::Kind::Number : false;
+      double v = 0;
+      if (!c.isFormula() && text::readNumber(c.text.toStdString(), v)) number = true;
+      a = number ? Qt::AlignRight : Qt::AlignLeft;
+      break;
+    }
+  }
+  switch (c.format.vAlign) {
+    case VAlign::Top:
+      a |= Qt::AlignTop;
+      break;
+    case VAlign::Center:
+      a |= Qt::AlignVCenter;
+      break;
+    case VAlign::Bottom:
+      a |= Qt::AlignBottom;
+      break;
+  }
+  return a;
 }
 
 bool SheetModel::mergeCells(int row, int column, int rowSpan, int columnSpan) {
@@ -220,14 +269,18 @@ int SheetModel::rowHeight(int row) const {
 }
 
 void SheetModel::setColumnWidth(int column, int pixels) {
-  if (pixels == defaultWidth_) widths_.erase(column);
-  else widths_[column] = std::max(0, pixels);
+  if (pixels == defaultWidth_)
+    widths_.erase(column);
+  else
+    widths_[column] = std::max(0, pixels);
   emit sizesChanged();
 }
 
 void SheetModel::setRowHeight(int row, int pixels) {
-  if (pixels == defaultHeight_) heights_.erase(row);
-  else heights_[row] = std::max(0, pixels);
+  if (pixels == defaultHeight_)
+    heights_.erase(row);
+  else
+    heights_[row] = std::max(0, pixels);
   emit sizesChanged();
 }
 
@@ -245,14 +298,18 @@ bool SheetModel::isRowHidden(int row) const { return hiddenRows_.count(row) > 0;
 bool SheetModel::isColumnHidden(int column) const { return hiddenColumns_.count(column) > 0; }
 
 void SheetModel::setRowHidden(int row, bool hidden) {
-  if (hidden) hiddenRows_[row] = true;
-  else hiddenRows_.erase(row);
+  if (hidden)
+    hiddenRows_[row] = true;
+  else
+    hiddenRows_.erase(row);
   emit sizesChanged();
 }
 
 void SheetModel::setColumnHidden(int column, bool hidden) {
-  if (hidden) hiddenColumns_[column] = true;
-  else hiddenColumns_.erase(column);
+  if (hidden)
+    hiddenColumns_[column] = true;
+  else
+    hiddenColumns_.erase(column);
   emit sizesChanged();
 }
 
@@ -340,8 +397,10 @@ std::shared_ptr<SheetModel::Snapshot> SheetModel::snapshot(const QRect& area) co
   s->area = area;
   for (const auto& [k, c] : cells_) {
     int r = static_cast<int>(k >> 32), col = static_cast<int>(k & 0xffffffffu);
-    if (area.contains(col, r)) s->cells.emplace(k, c);
-    else if (c.isFormula()) s->values.emplace(k, c.value);
+    if (area.contains(col, r))
+      s->cells.emplace(k, c);
+    else if (c.isFormula())
+      s->values.emplace(k, c.value);
   }
   s->spans = spans_;
   s->widths = widths_;
@@ -374,16 +433,22 @@ void SheetModel::restore(const Snapshot& s) {
 }
 
 void SheetModel::editStep(const QString& caption, const QRect& area, const std::function<void()>& change) {
+  step(caption, area, change, true);
+}
+
+void SheetModel::step(const QString& caption, const QRect& area, const std::function<void()>& change, bool texts) {
   if (stepDepth_ > 0) {
     change();
+    if (texts) textsChanged_ = true;
     return;
   }
+  textsChanged_ = texts;
   QRect a = area.intersected(QRect(1, 1, columns_, rows_));
   auto before = snapshot(a);
   ++stepDepth_;
   try {
     change();
-    if (autoRecalc_) recalculate(1);
+    if (autoRecalc_ && textsChanged_) recalculate(1);
   } catch (...) {
     --stepDepth_;
     restore(*before);
@@ -398,41 +463,51 @@ void SheetModel::editText(int row, int column, const QString& text) {
   editStep(tr("Edit"), QRect(column, row, 1, 1), [&] { setText(row, column, text); });
 }
 
-void SheetModel::editFormat(const QRect& area, const std::function<void(CellFormat&)>& change,
-                            const QString& caption) {
-  editStep(caption, area, [&] {
-    QRect a = area.intersected(QRect(1, 1, columns_, rows_));
-    for (int r = a.top(); r <= a.bottom(); ++r)
-      for (int c = a.left(); c <= a.right(); ++c) {
-        CellFormat f = cell(r, c).format;
-        change(f);
-        setFormat(r, c, f);
-      }
-  });
+void SheetModel::editFormat(const QRect& area, const std::function<void(CellFormat&)>& change, const QString& caption) {
+  step(
+      caption, area,
+      [&] {
+        QRect a = area.intersected(QRect(1, 1, columns_, rows_));
+        for (int r = a.top(); r <= a.bottom(); ++r)
+          for (int c = a.left(); c <= a.right(); ++c) {
+            CellFormat f = cell(r, c).format;
+            change(f);
+            setFormat(r, c, f);
+          }
+      },
+      false);
 }
 
 void SheetModel::editMerge(const QRect& area) {
-  editStep(tr("Merge"), area, [&] { mergeCells(area.top(), area.left(), area.height(), area.width()); });
+  step(
+      tr("Merge"), area, [&] { mergeCells(area.top(), area.left(), area.height(), area.width()); }, false);
 }
 
 void SheetModel::editSplit(const QRect& area) {
-  editStep(tr("Split"), area, [&] {
-    auto n = std::erase_if(spans_, [&](const Span& s) {
-      return overlaps(s, Span{area.top(), area.left(), area.height(), area.width()});
-    });
-    if (n) emit spansChanged();
-  });
+  step(
+      tr("Split"), area,
+      [&] {
+        auto n = std::erase_if(spans_, [&](const Span& s) {
+          return overlaps(s, Span{area.top(), area.left(), area.height(), area.width()});
+        });
+        if (n) emit spansChanged();
+      },
+      false);
 }
 
 void SheetModel::editComment(int row, int column, const QString& comment) {
-  editStep(tr("Comment"), QRect(column, row, 1, 1), [&] { setComment(row, column, comment); });
+  step(
+      tr("Comment"), QRect(column, row, 1, 1), [&] { setComment(row, column, comment); }, false);
 }
 
 void SheetModel::editRemoveComments(const QRect& area) {
-  editStep(tr("Remove comments"), area, [&] {
-    for (auto& [p, c] : usedCells())
-      if (area.contains(p) && !c.comment.isEmpty()) setComment(p.y(), p.x(), QString());
-  });
+  step(
+      tr("Remove comments"), area,
+      [&] {
+        for (auto& [p, c] : usedCells())
+          if (area.contains(p) && !c.comment.isEmpty()) setComment(p.y(), p.x(), QString());
+      },
+      false);
 }
 
 void SheetModel::editClear(const QRect& area) {
@@ -443,19 +518,23 @@ void SheetModel::editClear(const QRect& area) {
 }
 
 void SheetModel::editColumnWidth(int column, int pixels) {
-  editStep(tr("Column width"), QRect(), [&] { setColumnWidth(column, pixels); });
+  step(
+      tr("Column width"), QRect(), [&] { setColumnWidth(column, pixels); }, false);
 }
 
 void SheetModel::editRowHeight(int row, int pixels) {
-  editStep(tr("Row height"), QRect(), [&] { setRowHeight(row, pixels); });
+  step(
+      tr("Row height"), QRect(), [&] { setRowHeight(row, pixels); }, false);
 }
 
 void SheetModel::editColumnHidden(int column, bool hidden) {
-  editStep(hidden ? tr("Hide column") : tr("Show column"), QRect(), [&] { setColumnHidden(column, hidden); });
+  step(
+      hidden ? tr("Hide column") : tr("Show column"), QRect(), [&] { setColumnHidden(column, hidden); }, false);
 }
 
 void SheetModel::editRowHidden(int row, bool hidden) {
-  editStep(hidden ? tr("Hide row") : tr("Show row"), QRect(), [&] { setRowHidden(row, hidden); });
+  step(
+      hidden ? tr("Hide row") : tr("Show row"), QRect(), [&] { setRowHidden(row, hidden); }, false);
 }
 
 // ---- Qt model
@@ -465,23 +544,22 @@ QVariant SheetModel::data(const QModelIndex& index, int role) const {
   int r = index.row() + 1, c = index.column() + 1;
   const Cell& cl = cell(r, c);
   switch (role) {
-    case Qt::DisplayRole: return displayText(r, c);
-    case Qt::EditRole: return cl.text;
-    case Qt::ToolTipRole: return cl.comment.isEmpty() ? QVariant() : QVariant(cl.comment);
-    case Qt::FontRole: {
-      QFont f = font_;
-      if (!cl.format.fontName.isEmpty()) f.setFamily(cl.format.fontName);
-      if (cl.format.fontSize > 0) f.setPointSize(cl.format.fontSize);
-      f.setBold(cl.format.bold);
-      f.setItalic(cl.format.italic);
-      f.setUnderline(cl.format.underline);
-      return f;
-    }
+    case Qt::DisplayRole:
+      return displayText(r, c);
+    case Qt::EditRole:
+      return cl.text;
+    case Qt::ToolTipRole:
+      return cl.comment.isEmpty() ? QVariant() : QVariant(cl.comment);
+    case Qt::FontRole:
+      return fontOf(r, c);
+    case Qt::TextAlignmentRole:
+      return QVariant::fromValue(alignmentOf(r, c));
     case Qt::ForegroundRole:
       return cl.format.fontColor.isValid() ? QVariant(QBrush(cl.format.fontColor)) : QVariant();
     case Qt::BackgroundRole:
       return cl.format.background.isValid() ? QVariant(QBrush(cl.format.background)) : QVariant();
-    default: return {};
+    default:
+      return {};
   }
 }
 

@@ -30,9 +30,7 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   int rowCount() const override { return rows_; }
   int columnCount() const override { return columns_; }
   void setSize(int rows, int columns);  // cells, spans and names outside are dropped
-  bool contains(int row, int column) const {
-    return row >= 1 && row <= rows_ && column >= 1 && column <= columns_;
-  }
+  bool contains(int row, int column) const { return row >= 1 && row <= rows_ && column >= 1 && column <= columns_; }
 
   // ---- cells. Setters outside the grid do nothing and answer false. None of them recalculates
   // or records an undo step; the edit* operations below do.
@@ -53,11 +51,15 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   // error text after an error); a text that reads as a number by the cell's number format when
   // it has one; other texts as they are.
   QString displayText(int row, int column) const;
+  // The font a cell is drawn with (the sheet's font and the cell's format) and its alignment
+  // (General: a number to the right, a text to the left).
+  QFont fontOf(int row, int column) const;
+  Qt::Alignment alignmentOf(int row, int column) const;
 
   // ---- merged blocks
   bool mergeCells(int row, int column, int rowSpan, int columnSpan);  // replaces overlapping ones
-  void splitCell(int row, int column);  // removes the block holding the cell
-  const Span* spanAt(int row, int column) const;  // the block holding the cell, if any
+  void splitCell(int row, int column);                                // removes the block holding the cell
+  const Span* spanAt(int row, int column) const;                      // the block holding the cell, if any
   const std::vector<Span>& spans() const { return spans_; }
 
   // ---- sizes in pixels and hidden rows and columns
@@ -104,8 +106,8 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   CellValue cellValue(int row, int column) const override { return cell(row, column).value; }
   QStringList formulaTexts() const override;
 
-  // ---- undoable operations, one undo step each (and a recalculation when automatic
-  // recalculation is on). `area` is in grid coordinates (x column, y row).
+  // ---- undoable operations, one undo step each; those that change texts recalculate when
+  // automatic recalculation is on. `area` is in grid coordinates (x column, y row).
   QUndoStack* undoStack() { return &undo_; }
   void editText(int row, int column, const QString& text);
   void editFormat(const QRect& area, const std::function<void(CellFormat&)>& change, const QString& caption);
@@ -119,7 +121,8 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   void editColumnHidden(int column, bool hidden);
   void editRowHidden(int row, bool hidden);
   // Any other change as one step: `change` runs between a snapshot of `area` (cells inside
-  // it, plus spans, sizes, hidden rows and columns and names) before and after.
+  // it, plus spans, sizes, hidden rows and columns, names and formula values) before and after;
+  // it may change texts, so it recalculates when automatic recalculation is on.
   void editStep(const QString& caption, const QRect& area, const std::function<void()>& change);
 
   // ---- Qt model
@@ -141,8 +144,8 @@ class SheetModel : public QAbstractTableModel, public CellSource {
 
  signals:
   void spansChanged();
-  void sizesChanged();      // widths, heights, hidden rows or columns
-  void settingsChanged();   // value format, error text, formulas shown, font
+  void sizesChanged();     // widths, heights, hidden rows or columns
+  void settingsChanged();  // value format, error text, formulas shown, font
   void recalculated();
 
  private:
@@ -153,6 +156,7 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   void cellChanged(int row, int column);
   std::shared_ptr<Snapshot> snapshot(const QRect& area) const;
   void restore(const Snapshot& s);
+  void step(const QString& caption, const QRect& area, const std::function<void()>& change, bool texts);
   friend class SnapshotCommand;
 
   int rows_, columns_;
@@ -172,6 +176,7 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   FormulaEngine* engine_ = nullptr;
   QUndoStack undo_;
   int stepDepth_ = 0;
+  bool textsChanged_ = false;  // the running step changed texts
 };
 
 }  // namespace fis::sheet

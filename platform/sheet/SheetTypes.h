@@ -22,16 +22,16 @@ struct Borders {
 };
 
 struct CellFormat {
-  QString fontName;       // empty: the sheet's font
-  int fontSize = 0;       // points; 0: the sheet's
-  QColor fontColor;       // invalid: the default text colour
+  QString fontName;  // empty: the sheet's font
+  int fontSize = 0;  // points; 0: the sheet's
+  QColor fontColor;  // invalid: the default text colour
   bool bold = false, italic = false, underline = false;
-  QColor background;      // start colour; invalid: none
-  QColor backgroundEnd;   // gradient end colour (top to bottom); invalid: a plain background
+  QColor background;                // start colour; invalid: none
+  QColor backgroundEnd;             // gradient end colour (top to bottom); invalid: a plain background
   HAlign hAlign = HAlign::General;  // General: numbers right, texts left
   VAlign vAlign = VAlign::Center;
   bool wrap = false;
-  QString numberFormat;   // "0.00", "#,##0.00;-0.00", "%.2f"...; empty: the sheet's value format
+  QString numberFormat;  // "0.00", "#,##0.00;-0.00", "%.2f"...; empty: the sheet's value format
   bool readOnly = false;
   Borders borders;
   bool operator==(const CellFormat&) const = default;
@@ -58,10 +58,10 @@ struct CellValue {
 };
 
 struct Cell {
-  QString text;      // as entered; a text beginning with "=" is a formula
+  QString text;  // as entered; a text beginning with "=" is a formula
   CellFormat format;
-  QString comment;   // empty: none
-  CellValue value;   // the last calculated value of a formula cell
+  QString comment;  // empty: none
+  CellValue value;  // the last calculated value of a formula cell
   bool isFormula() const { return text.startsWith(u'='); }
   bool isBlank() const { return text.isEmpty() && comment.isEmpty() && format == CellFormat{} && value.isNone(); }
   bool operator==(const Cell&) const = default;
@@ -70,9 +70,7 @@ struct Cell {
 // A merged block: its top-left cell and its size in rows and columns.
 struct Span {
   int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
-  bool contains(int r, int c) const {
-    return r >= row && r < row + rowSpan && c >= column && c < column + columnSpan;
-  }
+  bool contains(int r, int c) const { return r >= row && r < row + rowSpan && c >= column && c < column + columnSpan; }
   bool operator==(const Span&) const = default;
 };
 

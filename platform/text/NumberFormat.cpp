@@ -57,15 +57,15 @@ std::string formatNumber(const std::string& format, double value) {
   Conversion c;
   if (!findConversion(format, c)) return formatFloat(format, value, true);
   CNumericLocale cLocale;
-  std::string spec = format.substr(c.begin, c.end - c.begin);
+  std::string conversion = format.substr(c.begin, c.end - c.begin);
   char buf[512];
   if (c.letter == 'd' || c.letter == 'i') {
     double r = std::nearbyint(value);
     long long n = std::isfinite(r) && std::fabs(r) < 9.2e18 ? static_cast<long long>(r) : 0;
-    spec.insert(spec.size() - 1, "ll");
-    std::snprintf(buf, sizeof buf, spec.c_str(), n);
+    conversion.insert(conversion.size() - 1, "ll");
+    std::snprintf(buf, sizeof buf, conversion.c_str(), n);
   } else {
-    std::snprintf(buf, sizeof buf, spec.c_str(), value);
+    std::snprintf(buf, sizeof buf, conversion.c_str(), value);
   }
   std::string out;
   auto literal = [&](size_t from, size_t to) {
