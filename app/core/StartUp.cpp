@@ -14,6 +14,7 @@
 
 #include "DataClient.h"
 #include "DmMain.h"
+#include "DataModules.h"
 #include "FStart.h"
 #include "FiscanaApplication.h"
 #include "FrmLogin.h"
@@ -129,6 +130,8 @@ int runProgram(int argc, char** argv) {
     return schema::StoredUserPass::make(password, today);
   });
 
+  // The data modules of the areas live from here to the end of the session.
+  DataModules modules;
   int rc = 0;
   // The main window exists before the login: what it sets at creation holds during the login.
   auto* main = new TFstart();

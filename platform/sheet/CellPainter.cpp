@@ -23,7 +23,7 @@ void paintCell(QPainter& p, const QRectF& rect, const SheetModel& model, int row
   if (o.drawText) {
     QString text = model.displayText(row, column);
     if (!text.isEmpty()) {
-      p.setFont(model.fontOf(row, column));
+      p.setFont(o.baseFont ? model.fontOf(row, column, *o.baseFont) : model.fontOf(row, column));
       p.setPen(f.fontColor.isValid() ? f.fontColor : QColor(Qt::black));
       qreal pad = 2 * o.scale;
       QRectF inner = rect.adjusted(pad, 0, -pad, 0);

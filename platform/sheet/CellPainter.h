@@ -14,6 +14,7 @@ struct CellPaintOptions {
   qreal scale = 1;          // device units per sheet pixel
   bool commentMark = true;  // a red corner for cells with a comment
   bool drawText = true;
+  const QFont* baseFont = nullptr;  // in place of the sheet's font (printing with a table font)
 };
 
 void paintCell(QPainter& p, const QRectF& rect, const SheetModel& model, int row, int column,

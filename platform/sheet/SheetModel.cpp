@@ -25,6 +25,7 @@ bool overlaps(const Span& a, const Span& b) {
 // What an undo step restores: the cells inside an area, the calculated values of every formula
 // cell, and the sheet-wide layout.
 struct SheetModel::Snapshot {
+  int rows = 0, columns = 0;
   QRect area;
   std::map<Key, Cell> cells;        // inside area
   std::map<Key, CellValue> values;  // formula cells outside area
@@ -37,9 +38,21 @@ struct SheetModel::Snapshot {
 class SnapshotCommand : public QUndoCommand {
  public:
   SnapshotCommand(SheetModel* model, const QString& caption, std::shared_ptr<SheetModel::Snapshot> before,
-                  std::shared_ptr<SheetModel::Snapshot> after)
-      : QUndoCommand(caption), model_(model), before_(std::move(before)), after_(std::move(after)) {}
+                  std::shared_ptr<SheetModel::Snapshot> after, QString mergeKey)
+      : QUndoCommand(caption),
+        model_(model),
+        before_(std::move(before)),
+        after_(std::move(after)),
+        mergeKey_(std::move(mergeKey)) {}
   void undo() override { model_->restore(*before_); }
+  // Steps with the same merge key in a row (a header dragged wider and wider) are one step.
+  int id() const override { return mergeKey_.isEmpty() ? -1 : 1; }
+  bool mergeWith(const QUndoCommand* other) override {
+    auto* o = static_cast<const SnapshotCommand*>(other);
+    if (o->mergeKey_ != mergeKey_) return false;
+    after_ = o->after_;
+    return true;
+  }
   void redo() override {
     if (first_) {
       first_ = false;
@@ -51,6 +64,7 @@ class SnapshotCommand : public QUndoCommand {
  private:
   SheetModel* model_;
   std::shared_ptr<SheetModel::Snapshot> before_, after_;
+  QString mergeKey_;
   bool first_ = true;
 };
 
@@ -190,9 +204,11 @@ QString SheetModel::displayText(int row, int column) const {
   return c.text;
 }
 
-QFont SheetModel::fontOf(int row, int column) const {
+QFont SheetModel::fontOf(int row, int column) const { return fontOf(row, column, font_); }
+
+QFont SheetModel::fontOf(int row, int column, const QFont& base) const {
   const CellFormat& f = cell(row, column).format;
-  QFont font = font_;
+  QFont font = base;
   if (!f.fontName.isEmpty()) font.setFamily(f.fontName);
   if (f.fontSize > 0) font.setPointSize(f.fontSize);
   font.setBold(f.bold);
@@ -390,10 +406,136 @@ void SheetModel::recalculate(int passes) {
   emit recalculated();
 }
 
+// ---- inserting and removing rows and columns
+
+namespace {
+
+// Where line p (a row or a column) goes when `count` lines are inserted before `at` (count > 0)
+// or removed from `at` on (count < 0); 0 when it is removed.
+int movedLine(int p, int at, int count) {
+  if (count > 0) return p >= at ? p + count : p;
+  int n = -count;
+  if (p < at) return p;
+  return p >= at + n ? p - n : 0;
+}
+
+template <typename V>
+std::map<int, V> movedLines(const std::map<int, V>& m, int at, int count) {
+  std::map<int, V> out;
+  for (const auto& [p, v] : m)
+    if (int q = movedLine(p, at, count)) out[q] = v;
+  return out;
+}
+
+// A block's start and length along the lines that move; false when nothing is left of it.
+bool moveBlock(int& start, int& length, int at, int count) {
+  int end = start + length;  // exclusive
+  if (count > 0) {
+    if (start >= at)
+      start += count;
+    else if (at < end)
+      length += count;
+    return true;
+  }
+  int n = -count, cut = at + n;
+  int newStart = start < at ? start : (start >= cut ? start - n : at);
+  int newEnd = end <= at ? end : (end >= cut ? end - n : at);
+  start = newStart;
+  length = newEnd - newStart;
+  return length > 0;
+}
+
+}  // namespace
+
+void SheetModel::moveLines(bool rows, int at, int count) {
+  beginResetModel();
+  std::map<Key, Cell> cells;
+  for (auto& [k, c] : cells_) {
+    int r = static_cast<int>(k >> 32), col = static_cast<int>(k & 0xffffffffu);
+    int& p = rows ? r : col;
+    p = movedLine(p, at, count);
+    if (p) cells.emplace(key(r, col), std::move(c));
+  }
+  cells_ = std::move(cells);
+  std::vector<Span> spans;
+  for (Span s : spans_) {
+    bool kept = rows ? moveBlock(s.row, s.rowSpan, at, count) : moveBlock(s.column, s.columnSpan, at, count);
+    if (kept && s.rowSpan * s.columnSpan > 1) spans.push_back(s);
+  }
+  spans_ = std::move(spans);
+  if (rows) {
+    heights_ = movedLines(heights_, at, count);
+    hiddenRows_ = movedLines(hiddenRows_, at, count);
+    rows_ += count;
+  } else {
+    widths_ = movedLines(widths_, at, count);
+    hiddenColumns_ = movedLines(hiddenColumns_, at, count);
+    columns_ += count;
+  }
+  for (auto it = names_.begin(); it != names_.end();) {
+    int& p = rows ? it->second.row : it->second.column;
+    p = movedLine(p, at, count);
+    it = p ? std::next(it) : names_.erase(it);
+  }
+  endResetModel();
+  emit spansChanged();
+  emit sizesChanged();
+}
+
+bool SheetModel::insertGridRows(int row, int count) {
+  if (row < 1 || row > rows_ + 1 || count < 1) return false;
+  moveLines(true, row, count);
+  return true;
+}
+
+bool SheetModel::removeGridRows(int row, int count) {
+  if (row < 1 || row > rows_ || count < 1) return false;
+  moveLines(true, row, -std::min(count, rows_ - row + 1));
+  return true;
+}
+
+bool SheetModel::insertGridColumns(int column, int count) {
+  if (column < 1 || column > columns_ + 1 || count < 1) return false;
+  moveLines(false, column, count);
+  return true;
+}
+
+bool SheetModel::removeGridColumns(int column, int count) {
+  if (column < 1 || column > columns_ || count < 1) return false;
+  moveLines(false, column, -std::min(count, columns_ - column + 1));
+  return true;
+}
+
+namespace {
+const QRect kWholeSheet(1, 1, 1 << 29, 1 << 29);
+}
+
+void SheetModel::editInsertRows(int row, int count) {
+  step(
+      tr("Insert rows"), kWholeSheet, [&] { insertGridRows(row, count); }, true);
+}
+
+void SheetModel::editRemoveRows(int row, int count) {
+  step(
+      tr("Delete rows"), kWholeSheet, [&] { removeGridRows(row, count); }, true);
+}
+
+void SheetModel::editInsertColumns(int column, int count) {
+  step(
+      tr("Insert columns"), kWholeSheet, [&] { insertGridColumns(column, count); }, true);
+}
+
+void SheetModel::editRemoveColumns(int column, int count) {
+  step(
+      tr("Delete columns"), kWholeSheet, [&] { removeGridColumns(column, count); }, true);
+}
+
 // ---- undo
 
 std::shared_ptr<SheetModel::Snapshot> SheetModel::snapshot(const QRect& area) const {
   auto s = std::make_shared<Snapshot>();
+  s->rows = rows_;
+  s->columns = columns_;
   s->area = area;
   for (const auto& [k, c] : cells_) {
     int r = static_cast<int>(k >> 32), col = static_cast<int>(k & 0xffffffffu);
@@ -412,9 +554,13 @@ std::shared_ptr<SheetModel::Snapshot> SheetModel::snapshot(const QRect& area) co
 }
 
 void SheetModel::restore(const Snapshot& s) {
+  bool resized = s.rows != rows_ || s.columns != columns_;
+  if (resized) beginResetModel();
+  rows_ = s.rows;
+  columns_ = s.columns;
   for (auto it = cells_.begin(); it != cells_.end();) {
     int r = static_cast<int>(it->first >> 32), col = static_cast<int>(it->first & 0xffffffffu);
-    it = s.area.contains(col, r) ? cells_.erase(it) : std::next(it);
+    it = s.area.contains(col, r) || !contains(r, col) ? cells_.erase(it) : std::next(it);
   }
   for (const auto& [k, c] : s.cells) cells_[k] = c;
   for (const auto& [k, v] : s.values) {
@@ -427,7 +573,10 @@ void SheetModel::restore(const Snapshot& s) {
   hiddenRows_ = s.hiddenRows;
   hiddenColumns_ = s.hiddenColumns;
   names_ = s.names;
-  if (rows_ && columns_) emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+  if (resized)
+    endResetModel();
+  else if (rows_ && columns_)
+    emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
   emit spansChanged();
   emit sizesChanged();
 }
@@ -436,15 +585,15 @@ void SheetModel::editStep(const QString& caption, const QRect& area, const std::
   step(caption, area, change, true);
 }
 
-void SheetModel::step(const QString& caption, const QRect& area, const std::function<void()>& change, bool texts) {
+void SheetModel::step(const QString& caption, const QRect& area, const std::function<void()>& change, bool texts,
+                      const QString& mergeKey) {
   if (stepDepth_ > 0) {
     change();
     if (texts) textsChanged_ = true;
     return;
   }
   textsChanged_ = texts;
-  QRect a = area.intersected(QRect(1, 1, columns_, rows_));
-  auto before = snapshot(a);
+  auto before = snapshot(area.intersected(QRect(1, 1, columns_, rows_)));
   ++stepDepth_;
   try {
     change();
@@ -455,7 +604,9 @@ void SheetModel::step(const QString& caption, const QRect& area, const std::func
     throw;
   }
   --stepDepth_;
-  undo_.push(new SnapshotCommand(this, caption, before, snapshot(a)));
+  // the grid may have grown or shrunk (rows or columns inserted or removed)
+  undo_.push(
+      new SnapshotCommand(this, caption, before, snapshot(area.intersected(QRect(1, 1, columns_, rows_))), mergeKey));
 }
 
 void SheetModel::editText(int row, int column, const QString& text) {
@@ -519,12 +670,13 @@ void SheetModel::editClear(const QRect& area) {
 
 void SheetModel::editColumnWidth(int column, int pixels) {
   step(
-      tr("Column width"), QRect(), [&] { setColumnWidth(column, pixels); }, false);
+      tr("Column width"), QRect(), [&] { setColumnWidth(column, pixels); }, false,
+      QStringLiteral("width %1").arg(column));
 }
 
 void SheetModel::editRowHeight(int row, int pixels) {
   step(
-      tr("Row height"), QRect(), [&] { setRowHeight(row, pixels); }, false);
+      tr("Row height"), QRect(), [&] { setRowHeight(row, pixels); }, false, QStringLiteral("height %1").arg(row));
 }
 
 void SheetModel::editColumnHidden(int column, bool hidden) {

@@ -54,7 +54,16 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   // The font a cell is drawn with (the sheet's font and the cell's format) and its alignment
   // (General: a number to the right, a text to the left).
   QFont fontOf(int row, int column) const;
+  QFont fontOf(int row, int column, const QFont& base) const;  // the cell's format over `base`
   Qt::Alignment alignmentOf(int row, int column) const;
+
+  // ---- inserting and removing rows and columns: the cells, blocks, sizes, hidden lines and
+  // names after them move; a block the lines go through grows or shrinks. Formula texts are not
+  // rewritten. False when the place is outside the grid (an insert may go at the end + 1).
+  bool insertGridRows(int row, int count = 1);
+  bool removeGridRows(int row, int count = 1);
+  bool insertGridColumns(int column, int count = 1);
+  bool removeGridColumns(int column, int count = 1);
 
   // ---- merged blocks
   bool mergeCells(int row, int column, int rowSpan, int columnSpan);  // replaces overlapping ones
@@ -116,10 +125,15 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   void editComment(int row, int column, const QString& comment);
   void editRemoveComments(const QRect& area);
   void editClear(const QRect& area);  // empties the texts
+  // Widths of one column (heights of one row) set one after another are one step.
   void editColumnWidth(int column, int pixels);
   void editRowHeight(int row, int pixels);
   void editColumnHidden(int column, bool hidden);
   void editRowHidden(int row, bool hidden);
+  void editInsertRows(int row, int count = 1);
+  void editRemoveRows(int row, int count = 1);
+  void editInsertColumns(int column, int count = 1);
+  void editRemoveColumns(int column, int count = 1);
   // Any other change as one step: `change` runs between a snapshot of `area` (cells inside
   // it, plus spans, sizes, hidden rows and columns, names and formula values) before and after;
   // it may change texts, so it recalculates when automatic recalculation is on.
@@ -156,7 +170,9 @@ class SheetModel : public QAbstractTableModel, public CellSource {
   void cellChanged(int row, int column);
   std::shared_ptr<Snapshot> snapshot(const QRect& area) const;
   void restore(const Snapshot& s);
-  void step(const QString& caption, const QRect& area, const std::function<void()>& change, bool texts);
+  void moveLines(bool rows, int at, int count);
+  void step(const QString& caption, const QRect& area, const std::function<void()>& change, bool texts,
+            const QString& mergeKey = {});
   friend class SnapshotCommand;
 
   int rows_, columns_;

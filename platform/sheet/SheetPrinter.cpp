@@ -184,6 +184,7 @@ void SheetPrinter::paintPage(QPainter& p, const Geometry& g, const Page& page, i
   CellPaintOptions o;
   o.scale = g.scale;
   o.commentMark = false;
+  if (s_.cellFont != QFont()) o.baseFont = &s_.cellFont;
   QPen gridPen(QColor(160, 160, 160));
   gridPen.setWidthF(std::max<qreal>(1, g.scale * 0.75));
   auto cellRect = [&](int r, int c) { return QRectF(colX[c].x(), rowY[r].y(), colX[c].width(), rowY[r].height()); };

@@ -33,6 +33,7 @@ struct PrintSettings {
   PrintPlace pageNumberPlace = PrintPlace::FooterRight;
   QString pageNumberFormat = QStringLiteral("%1/%2");  // page, pages
   QFont headerFont, footerFont;
+  QFont cellFont;   // the cells' font under their own formats; default: the sheet's
   QFont fixedFont;  // the A.. and 1.. headers when printed
   bool gridLines = true;
   bool printFixed = false;   // print the fixed row and column (A.., 1..)

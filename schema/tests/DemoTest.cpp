@@ -8,6 +8,7 @@
 
 #include "AccountSetSchema.h"
 #include "CatalogueLayout.h"
+#include "FirebirdEnv.h"
 #include "Gbk.h"
 #include "StoredUserPass.h"
 #include "crypto/AlgorithmRegistry.h"
@@ -112,6 +113,29 @@ TEST(Demo, CatalogueOpensWithTheBuildPasswordOnly) {
     EXPECT_THROW(readTable(dir + "/AccountManage.dat", "SetManage", engine::catalogue::buildPassword() + "x"),
                  std::runtime_error);
   }
+}
+
+TEST(Demo, IsqlShowsTheReportTablesSeedsAndTemplates) {
+  const std::string dir = folderFor("isql");
+  ASSERT_EQ(runDemo("'" + dir + "' --admin-password x"), 0);
+  const std::string out = dir + "/isql.out";
+  const std::string sql =
+      "select 'TEMPLATE ' || Fnumber || ' ' || Fname from zq_TableManage order by Fnumber;"
+      "select 'COMPANY ' || Fnumber from zq_Company order by Fnumber;"
+      "select 'COUNTER ' || fmaxinterid from zq_MaxInterid;"
+      "select 'AREA ' || Fnumber || ' ' || fstartPosition || ':' || fendPosition from zq_DataArea order by Fnumber, Fxh;"
+      "select 'FILE ' || Ftype || ' ' || fnumber || ' ' || octet_length(Fimage) from zq_FileList;"
+      "show table zq_DBList;";
+  const std::string cmd = "echo \"" + sql + "\" | FIREBIRD='" + dbx::prepareFirebirdRoot() + "' isql-fb -q -ch UTF8 -u SYSDBA '" +
+                          dir + "/DBlib/DEMO.FDB' > '" + out + "' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(out);
+  const std::string listing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const std::string& want : std::vector<std::string>{"TEMPLATE BALANCE 资产负债表", "TEMPLATE PROFIT 利润表", "COMPANY 000", "COMPANY 001",
+                                  "COMPANY xCompany", "COUNTER 1", "AREA BALANCE C5:C20", "AREA BALANCE D5:D20",
+                                  "AREA PROFIT C5:C13", "AREA PROFIT D5:D13",
+                                  "FILE 5 001 " + std::to_string(fieldTypeFile().size()), "FCOMPNUMBER"})
+    EXPECT_NE(listing.find(want), std::string::npos) << want << "\n" << listing;
 }
 
 TEST(Demo, RefusesBadArguments) {

@@ -363,6 +363,12 @@ TEST(AccountSetTool, CreatesASetThatIsqlListsAndRefusesBadCalls) {
   const int rc = std::system(("echo 'from stdin' | " + tool + " create '" + folder + "' piped --admin-password-stdin > /dev/null").c_str());
   EXPECT_EQ(WEXITSTATUS(rc), 0);
 
+  // The SQL Server scripts name the same tables.
+  const std::string printed = folder + "/sqlserver.sql";
+  ASSERT_EQ(WEXITSTATUS(std::system((tool + " schema sqlserver > '" + printed + "'").c_str())), 0);
+  const std::string mssql = text::upperAscii(readFile(printed));
+  for (const auto& t : kTables) EXPECT_NE(mssql.find("CREATE TABLE " + t + " ("), std::string::npos) << t;
+
   const std::string out = folder + "/isql.out";
   const std::string cmd = "echo 'show tables; show views;' | FIREBIRD='" + dbx::prepareFirebirdRoot() +
                           "' isql-fb -q -u SYSDBA '" + folder + "/demo.FDB' > '" + out + "' 2>&1";

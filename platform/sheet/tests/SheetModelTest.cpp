@@ -160,6 +160,70 @@ TEST(SheetModel, SizesAndHiddenRowsAndColumns) {
   EXPECT_FALSE(m.isRowHidden(4));
 }
 
+TEST(SheetModel, InsertingAndRemovingRowsMovesEverythingAfterThem) {
+  struct Case {
+    const char* what;
+    bool insert;
+    int at, count;
+    bool ok;
+    int rows;
+    std::vector<QString> columnA;  // rows 1..7 of column A
+    std::vector<Span> spans;
+    int tallRow, hiddenRow, namedRow;  // 0: gone
+  };
+  const Case cases[] = {
+      {"insert 2 before row 3", true, 3, 2, true, 12, {"1", "2", "", "", "3", "4", "5"}, {{2, 2, 5, 1}}, 5, 7, 6},
+      {"insert before a block", true, 2, 1, true, 11, {"1", "", "2", "3", "4", "5", ""}, {{3, 2, 3, 1}}, 4, 6, 5},
+      {"insert after a block", true, 5, 1, true, 11, {"1", "2", "3", "4", "", "5", ""}, {{2, 2, 3, 1}}, 3, 6, 4},
+      {"insert at the end", true, 11, 1, true, 11, {"1", "2", "3", "4", "5", "", ""}, {{2, 2, 3, 1}}, 3, 5, 4},
+      {"insert past the end", true, 12, 1, false, 10, {"1", "2", "3", "4", "5", "", ""}, {{2, 2, 3, 1}}, 3, 5, 4},
+      {"remove rows 3 and 4", false, 3, 2, true, 8, {"1", "2", "5", "", "", "", ""}, {}, 0, 3, 0},
+      {"remove row 1", false, 1, 1, true, 9, {"2", "3", "4", "5", "", "", ""}, {{1, 2, 3, 1}}, 2, 4, 3},
+      {"remove more than there are", false, 4, 100, true, 3, {"1", "2", "3", "", "", "", ""}, {{2, 2, 2, 1}}, 3, 0, 0},
+      {"remove row 0", false, 0, 1, false, 10, {"1", "2", "3", "4", "5", "", ""}, {{2, 2, 3, 1}}, 3, 5, 4},
+  };
+  for (const Case& c : cases) {
+    SheetModel m(10, 4);
+    for (int r = 1; r <= 5; ++r) m.setText(r, 1, QString::number(r));
+    m.mergeCells(2, 2, 3, 1);
+    m.setRowHeight(3, 40);
+    m.setRowHidden(5, true);
+    m.setCellName("N", 4, 1);
+    EXPECT_EQ(c.insert ? m.insertGridRows(c.at, c.count) : m.removeGridRows(c.at, c.count), c.ok) << c.what;
+    EXPECT_EQ(m.rowCount(), c.rows) << c.what;
+    for (int r = 1; r <= 7; ++r)
+      EXPECT_EQ(m.cellText(r, 1), c.columnA[static_cast<size_t>(r - 1)]) << c.what << " row " << r;
+    EXPECT_EQ(m.spans(), c.spans) << c.what;
+    int tall = 0, hidden = 0;
+    for (int r = 1; r <= m.rowCount(); ++r) {
+      if (m.rowHeight(r) == 40) tall = r;
+      if (m.isRowHidden(r)) hidden = r;
+    }
+    EXPECT_EQ(tall, c.tallRow) << c.what;
+    EXPECT_EQ(hidden, c.hiddenRow) << c.what;
+    int nr = 0, nc = 0;
+    EXPECT_EQ(m.namedCell("N", nr, nc) ? nr : 0, c.namedRow) << c.what;
+  }
+}
+
+TEST(SheetModel, InsertingAndRemovingColumns) {
+  SheetModel m(3, 5);
+  for (int c = 1; c <= 5; ++c) m.setText(1, c, SheetModel::columnName(c));
+  m.mergeCells(2, 2, 1, 3);
+  m.setColumnWidth(4, 99);
+  EXPECT_TRUE(m.insertGridColumns(3, 1));
+  EXPECT_EQ(m.columnCount(), 6);
+  EXPECT_EQ(m.cellText(1, 4), "C");
+  EXPECT_EQ(m.spans(), (std::vector<Span>{{2, 2, 1, 4}}));
+  EXPECT_EQ(m.columnWidth(5), 99);
+  EXPECT_TRUE(m.removeGridColumns(1, 2));
+  EXPECT_EQ(m.cellText(1, 1), "");
+  EXPECT_EQ(m.cellText(1, 2), "C");
+  EXPECT_EQ(m.spans(), (std::vector<Span>{{2, 1, 1, 3}}));
+  EXPECT_EQ(m.columnWidth(3), 99);
+  EXPECT_FALSE(m.removeGridColumns(5, 1));
+}
+
 TEST(SheetModel, ReadOnlyCellsRefuseViewEdits) {
   SheetModel m(3, 3);
   CellFormat f;

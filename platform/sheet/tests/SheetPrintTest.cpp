@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include "SheetPrinter.h"
 
@@ -131,6 +132,25 @@ TEST(SheetPrint, PagesRunAcrossThenDownAndRepeatColumns) {
   s.orientation = QPageLayout::Landscape;
   s.fitToWidth = s.fitToHeight = false;
   EXPECT_EQ(SheetPrinter(m, s).layout(probe)[0].columns.size(), 4u);  // 267 mm across: five columns
+}
+
+TEST(SheetPrint, TheTableFontIsUsedUnderTheCellsFormats) {
+  SheetModel m(3, 2);
+  m.setText(1, 1, "plain");
+  m.setText(1, 2, "bold");
+  CellFormat bold;
+  bold.bold = true;
+  m.setFormat(1, 2, bold);
+  PrintSettings s;
+  s.cellFont = QFont("DejaVu Serif", 14);
+  QString pdf = tmpDir() + "/sheet-print-font.pdf";
+  ASSERT_TRUE(SheetPrinter(m, s).printToPdf(pdf));
+  QProcess p;
+  p.start("pdffonts", {pdf});
+  p.waitForFinished(30000);
+  QString fonts = QString::fromUtf8(p.readAllStandardOutput());
+  EXPECT_TRUE(fonts.contains(QRegularExpression("\\bDejaVuSerif\\s"))) << fonts.toStdString();
+  EXPECT_TRUE(fonts.contains("DejaVuSerif-Bold")) << fonts.toStdString();
 }
 
 TEST(SheetPrint, AMergedBlockAcrossAPageBreakIsDrawnOnBothPages) {

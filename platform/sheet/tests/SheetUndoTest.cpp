@@ -20,6 +20,11 @@ struct State {
 
 State stateOf(const SheetModel& m) {
   State s{m.usedCells(), m.spans(), {}, {}, {}, {}, m.cellNames()};
+  for (const QString& n : m.cellNames()) {
+    int r = 0, c = 0;
+    m.namedCell(n, r, c);
+    s.names << SheetModel::cellName(r, c);
+  }
   for (int c = 1; c <= m.columnCount(); ++c) {
     s.widths.push_back(m.columnWidth(c));
     s.hiddenColumns.push_back(m.isColumnHidden(c));
@@ -86,6 +91,10 @@ TEST(SheetUndo, MixedStepsUndoAndRedoToEveryEarlierState) {
       [&] { m.editClear(QRect(1, 1, 1, 2)); },
       [&] { m.editRemoveComments(QRect(1, 1, 6, 8)); },
       [&] { m.editStep("Name", QRect(), [&] { m.setCellName("Total", 1, 2); }); },
+      [&] { m.editInsertRows(2, 2); },
+      [&] { m.editRemoveColumns(1, 1); },
+      [&] { m.editInsertColumns(3, 2); },
+      [&] { m.editRemoveRows(1, 3); },
       [&] { m.editText(1, 1, "=B9*2"); },  // a reference outside: an error value
   };
   std::vector<State> states{stateOf(m)};
@@ -95,7 +104,7 @@ TEST(SheetUndo, MixedStepsUndoAndRedoToEveryEarlierState) {
     ASSERT_NE(states.back(), states[states.size() - 2]) << "step " << states.size() - 1 << " changed nothing";
   }
   EXPECT_EQ(m.undoStack()->count(), static_cast<int>(steps.size()));
-  EXPECT_EQ(m.cellValue(1, 2).number, 0);  // B1 follows A1 through the automatic recalculation
+  EXPECT_EQ(m.cellValue(1, 1).kind, CellValue::Kind::Number);
   for (size_t i = steps.size(); i-- > 0;) {
     m.undoStack()->undo();
     ASSERT_EQ(stateOf(m), states[i]) << "after undoing step " << i + 1;

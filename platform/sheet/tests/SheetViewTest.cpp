@@ -38,9 +38,14 @@ TEST(SheetView, FollowsTheModelsLayout) {
   m.splitCell(2, 2);
   EXPECT_EQ(v.rowSpan(1, 1), 1);
   m.undoStack()->clear();
-  v.horizontalHeader()->resizeSection(0, 99);  // a user's resize is an undo step of the model
+  v.horizontalHeader()->resizeSection(0, 80);  // a user's resize is an undo step of the model
+  v.horizontalHeader()->resizeSection(0, 90);  // dragging on is the same step
+  v.horizontalHeader()->resizeSection(0, 99);
   EXPECT_EQ(m.columnWidth(1), 99);
   EXPECT_EQ(m.undoStack()->count(), 1);
+  v.horizontalHeader()->resizeSection(1, 70);  // another column, another step
+  EXPECT_EQ(m.undoStack()->count(), 2);
+  m.undoStack()->undo();
   m.undoStack()->undo();
   EXPECT_EQ(v.columnWidth(0), 64);
 }
