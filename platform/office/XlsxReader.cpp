@@ -422,8 +422,9 @@ CellFormat formatOf(const Styles& st, const Xf& xf, bool wrap) {
 
 }  // namespace
 
-Workbook readXlsx(const QByteArray& bytes, const ReadOptions& options) {
-  const ZipExtras extras = readZipExtras(bytes);  // raises for a damaged or foreign zip
+Workbook readXlsx(const QByteArray& original, const ReadOptions& options) {
+  const ZipExtras extras = readZipExtras(original);  // raises for a damaged or foreign zip
+  const QByteArray bytes = extras.absoluteTargets ? withRelativeTargets(original) : original;
   Factory factory;
   try {
     orcus::orcus_xlsx reader(&factory);
@@ -438,7 +439,10 @@ Workbook readXlsx(const QByteArray& bytes, const ReadOptions& options) {
     const SheetContent& c = factory.sheets[si]->content;
     int rows = 1, cols = 1;
     auto grow = [&](int r, int col) { rows = std::max(rows, r), cols = std::max(cols, col); };
-    for (const auto& [rc, t] : c.texts) grow(rc.first, rc.second);
+    std::map<std::pair<int, int>, QString> texts = c.texts;
+    if (si < extras.inlineStrings.size())
+      for (const auto& [rc, t] : extras.inlineStrings[si]) texts[rc] = t;
+    for (const auto& [rc, t] : texts) grow(rc.first, rc.second);
     if (options.formats)
       for (const auto& [rc, x] : c.xfs) grow(rc.first, rc.second);
     if (options.properties) {
@@ -452,7 +456,7 @@ Workbook readXlsx(const QByteArray& bytes, const ReadOptions& options) {
     }
     auto model = std::make_unique<SheetModel>(rows, cols);
     model->setAutoRecalculate(false);
-    for (const auto& [rc, t] : c.texts) model->setText(rc.first, rc.second, t);
+    for (const auto& [rc, t] : texts) model->setText(rc.first, rc.second, t);
     if (options.formats) {
       for (const auto& [rc, x] : c.xfs) {
         if (x >= factory.styles.xfs.size()) continue;

@@ -172,6 +172,38 @@ TEST(BadBytes, AMissingSheetIndexIsAnError) {
   EXPECT_THROW(readSheet(minimalXlsx(), target, 3), OfficeError);
 }
 
+// openpyxl names its parts from the zip's root and writes inline strings: both arrive.
+TEST(ForeignXlsx, OpenpyxlWorkbookReadsWhole) {
+  QTemporaryDir dir(scratchRoot() + QStringLiteral("/office-py-XXXXXX"));
+  const QString file = dir.filePath(QStringLiteral("py.xlsx"));
+  const RunResult r = run(python3(), {QStringLiteral("-c"), QStringLiteral(
+      "import sys, openpyxl\n"
+      "from openpyxl.styles import Font\n"
+      "from openpyxl.comments import Comment\n"
+      "wb = openpyxl.Workbook(); ws = wb.active; ws.title = '表一'\n"
+      "ws['A1'] = '标题'; ws['A1'].font = Font(bold=True)\n"
+      "ws['B2'] = 1234.5; ws['B2'].number_format = '#,##0.00'\n"
+      "ws['C3'] = 'note'; ws['C3'].comment = Comment('批注', 'me')\n"
+      "ws.merge_cells('A1:C1'); ws.column_dimensions['B'].width = 20\n"
+      "wb.create_sheet('two')['A1'] = 'second'\n"
+      "wb.save(sys.argv[1])\n"), file});
+  ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
+  Workbook book = readWorkbookFile(file);
+  ASSERT_EQ(book.size(), 2u);
+  const SheetModel& m = *book[0].model;
+  EXPECT_EQ(book[0].name, QStringLiteral("表一"));
+  EXPECT_EQ(m.cellText(1, 1), QStringLiteral("标题"));
+  EXPECT_TRUE(m.cell(1, 1).format.bold);
+  EXPECT_EQ(m.cellText(2, 2), QStringLiteral("1234.5"));
+  EXPECT_EQ(m.cell(2, 2).format.numberFormat, QStringLiteral("#,##0.00"));
+  EXPECT_EQ(m.cellText(3, 3), QStringLiteral("note"));
+  EXPECT_EQ(m.cell(3, 3).comment, QStringLiteral("批注"));
+  ASSERT_EQ(m.spans().size(), 1u);
+  EXPECT_EQ(m.spans()[0], (fis::sheet::Span{1, 1, 1, 3}));
+  EXPECT_EQ(m.columnWidth(2), 140);
+  EXPECT_EQ(book[1].model->cellText(1, 1), QStringLiteral("second"));
+}
+
 TEST(Csv, QuotedFieldsLinesAndGbk) {
   struct Case {
     const char* name;
