@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -154,7 +155,16 @@ bool ExportGridToXls(const SheetModel& grid, int startRow) {
 bool ExportGridToXlsFile(const QString& fileName, const SheetModel& grid, const QString& sheetName, int sheetIndex) {
   try {
     office::Workbook old;
-    if (QFileInfo::exists(fileName)) old = office::readWorkbookFile(fileName, office::ReadOptions{false, true});
+    if (QFileInfo::exists(fileName)) {
+      QFile f(fileName);
+      if (!f.open(QIODevice::ReadOnly))
+        throw office::OfficeError(QStringLiteral("文件打不开: %1").arg(fileName).toStdString());
+      const QByteArray bytes = f.readAll();
+      const office::FileKind kind = office::detectKind(bytes);
+      if (kind != office::FileKind::Xlsx && kind != office::FileKind::Xls)
+        throw office::OfficeError(QStringLiteral("%1不是Excel工作簿，不能加入表").arg(fileName).toStdString());
+      old = office::readWorkbook(bytes, office::ReadOptions{false, true});
+    }
     std::vector<office::SheetToWrite> sheets;
     for (const auto& s : old) sheets.push_back({s.name, s.model.get()});
     const int at = std::max(1, sheetIndex) - 1;

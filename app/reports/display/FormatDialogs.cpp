@@ -57,7 +57,6 @@ TFrmGridFormat::TFrmGridFormat(const QString& caption, int confirmResult, QWidge
   setAttribute(Qt::WA_DeleteOnClose, false);  // modal, owned by the caller
   setWindowTitle(caption);
   setModal(true);
-  helpButton()->hide();
   auto* lay = new QVBoxLayout(workArea());
   pages_ = new QTabWidget(workArea());
   lay->addWidget(pages_, 1);

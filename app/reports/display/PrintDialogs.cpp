@@ -316,6 +316,7 @@ QWidget* TFPrintSettings::headerFooter() {
   auto* t = new QGridLayout(title);
   titlePlace_ = placeCombo(title);
   title_ = new QLineEdit(title);
+  title_->setObjectName(QStringLiteral("Title"));
   t->addWidget(new QLabel(QStringLiteral("标题位置"), title), 0, 0);
   t->addWidget(titlePlace_, 0, 1);
   t->addWidget(new QLabel(QStringLiteral("标题内容"), title), 1, 0);
