@@ -100,6 +100,36 @@ TEST_F(Xls, WithoutLibreOfficeAClearError) {
   EXPECT_EQ(target.rowCount(), 2);
 }
 
+// The workbook stream's first record after BOF made a FILEPASS record: what Excel writes for a
+// file protected by a password to open.
+QByteArray withPasswordRecord(QByteArray xls) {
+  const int at = xls.indexOf(QByteArray("\xE1\x00\x02\x00", 4));  // INTERFACEHDR
+  if (at < 0) return {};
+  xls[at] = '\x2F';
+  return xls;
+}
+
+TEST_F(Xls, PasswordProtectedIsRefusedOnBothPaths) {
+  const QByteArray locked = withPasswordRecord(xls_);
+  ASSERT_FALSE(locked.isEmpty());
+  struct Case {
+    const char* name;
+    ReadOptions options;
+  } cases[] = {{"values", {false, false}}, {"formatted", {true, true}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SheetModel target(2, 2);
+    target.setText(1, 1, QStringLiteral("kept"));
+    try {
+      readSheet(locked, target, 0, c.options);
+      ADD_FAILURE() << "no error";
+    } catch (const OfficeError& e) {
+      EXPECT_NE(std::string(e.what()).find("密码"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(target.cellText(1, 1), QStringLiteral("kept"));
+  }
+}
+
 QByteArray minimalXlsx() {
   SheetModel m(2, 2);
   m.setText(1, 1, QStringLiteral("x"));
