@@ -197,6 +197,30 @@ TEST(BadBytes, ClearErrorAndTheSheetUnchanged) {
   }
 }
 
+// Cut anywhere or with bytes flipped anywhere, a workbook reads whole or fails cleanly.
+TEST(BadBytes, CutsAndFlipsEverywhere) {
+  SheetModel m(5, 5);
+  for (int r = 1; r <= 5; ++r)
+    for (int c = 1; c <= 5; ++c) m.setText(r, c, QStringLiteral("t%1%2").arg(r).arg(c));
+  m.setComment(2, 2, QStringLiteral("c"));
+  m.mergeCells(4, 1, 1, 3);
+  const QByteArray good = writeXlsx({{QStringLiteral("s"), &m}});
+  QRandomGenerator g(42);
+  for (int i = 1; i < 40; ++i) {
+    const QByteArray cut = good.left(good.size() * i / 40);
+    QByteArray flipped = good;
+    for (int k = 0; k < 8; ++k) flipped[g.bounded(flipped.size())] ^= static_cast<char>(1 + g.bounded(255));
+    for (const QByteArray& bytes : {cut, flipped}) {
+      SheetModel target(2, 2);
+      try {
+        readSheet(bytes, target, 0);
+      } catch (const OfficeError&) {
+        EXPECT_EQ(target.rowCount(), 2);
+      }
+    }
+  }
+}
+
 TEST(BadBytes, AMissingSheetIndexIsAnError) {
   SheetModel target(1, 1);
   EXPECT_THROW(readSheet(minimalXlsx(), target, 3), OfficeError);

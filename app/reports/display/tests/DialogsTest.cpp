@@ -170,6 +170,9 @@ TEST_F(DialogTest, AlignmentAndNumberPagesSetTheRecord) {
   QStringList categories;
   for (int i = 0; i < lists[0]->count(); ++i) categories << lists[0]->item(i)->text();
   EXPECT_EQ(categories, (QStringList{QStringLiteral("常规"), QStringLiteral("数值"), QStringLiteral("货币"), QStringLiteral("百分比")}));
+  h->setCurrentText(QStringLiteral("居中"));
+  unit.pages()->setCurrentIndex(1);
+  shoot(unit, QStringLiteral("display-format-alignment.png"));
   lists[0]->setCurrentRow(2);
   ASSERT_EQ(lists[1]->count(), 2);
   lists[1]->setCurrentRow(1);
