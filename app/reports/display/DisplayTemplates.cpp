@@ -66,6 +66,7 @@ bool loadTemplate(const std::string& report, int typeId, SheetModel& grid, const
   }
   try {
     office::readSheet(bytes, grid, 0, options);
+    grid.undoStack()->clear();  // the steps before belong to another layout
     return true;
   } catch (const office::OfficeError& e) {
     app::ShowErrorMsg((what + QStringLiteral("读不出: ") + QString::fromUtf8(e.what())).toStdString());

@@ -499,7 +499,7 @@ void TFPrintSettings::fromControls(GridPrintSettings& s) const {
 TFPreview::TFPreview(const sheet::SheetModel& sheet, const GridPrintSettings& settings, QWidget* parent)
     : QDialog(parent), sheet_(sheet), settings_(settings) {
   setWindowTitle(QStringLiteral("预览"));
-  printer_ = new QPrinter(QPrinter::HighResolution);
+  printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer_->setOutputFormat(QPrinter::PdfFormat);  // the preview lays out on a PDF page of the settings
   auto* lay = new QVBoxLayout(this);
   auto* bar = new QHBoxLayout;
@@ -511,7 +511,7 @@ TFPreview::TFPreview(const sheet::SheetModel& sheet, const GridPrintSettings& se
   bar->addStretch();
   lay->addLayout(bar);
   sheet::SheetPrinter(sheet_, settings_.print).applyPageLayout(*printer_);
-  preview_ = new QPrintPreviewWidget(printer_, this);
+  preview_ = new QPrintPreviewWidget(printer_.get(), this);
   lay->addWidget(preview_, 1);
   connect(preview_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) {
     sheet::SheetPrinter(sheet_, settings_.print).print(*p);
@@ -532,6 +532,8 @@ TFPreview::TFPreview(const sheet::SheetModel& sheet, const GridPrintSettings& se
   const QSize size(std::min(1000, screen.width() - 40), std::min(760, screen.height() - 40));
   setGeometry(QRect(screen.center() - QPoint(size.width() / 2, size.height() / 2), size));
 }
+
+TFPreview::~TFPreview() = default;
 
 int TFPreview::pageCount() const { return preview_->pageCount(); }
 

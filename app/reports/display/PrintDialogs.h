@@ -81,13 +81,14 @@ class TFPreview : public QDialog {
   Q_OBJECT
  public:
   TFPreview(const sheet::SheetModel& sheet, const GridPrintSettings& settings, QWidget* parent = nullptr);
+  ~TFPreview() override;
   QPrintPreviewWidget* preview() const { return preview_; }
   int pageCount() const;
 
  private:
   const sheet::SheetModel& sheet_;
   GridPrintSettings settings_;
-  QPrinter* printer_;
+  std::unique_ptr<QPrinter> printer_;
   QPrintPreviewWidget* preview_;
 };
 
