@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -281,6 +283,41 @@ TEST_F(DialogTest, PreviewPagesAndButtons) {
   child<QPushButton>(preview, QStringLiteral("上一页"))->click();
   EXPECT_EQ(preview.preview()->currentPage(), 1);
   EXPECT_EQ(runWith(preview, [&] { child<QPushButton>(preview, QStringLiteral("关闭"))->click(); }), QDialog::Accepted);
+}
+
+// Clicks the button of that caption in the modal window once it is up.
+void clickInModal(const QString& caption) {
+  QTimer::singleShot(0, [caption] {
+    QWidget* w = QApplication::activeModalWidget();
+    ASSERT_NE(w, nullptr);
+    QPushButton* b = child<QPushButton>(*w, caption);
+    ASSERT_NE(b, nullptr) << caption.toStdString();
+    b->click();
+  });
+}
+
+TEST_F(DialogTest, TheEntryRoutinesOfThePrintDialogs) {
+  sheet::SheetView sheetGrid(&statement());
+  clickInModal(QStringLiteral("放弃"));
+  EXPECT_FALSE(ShowSheetPrintSettings(sheetGrid));
+  EXPECT_FALSE(PrintSettingsOf(sheetGrid).previewOn);
+  clickInModal(QStringLiteral("确认"));
+  EXPECT_TRUE(ShowSheetPrintSettings(sheetGrid));
+  EXPECT_TRUE(PrintSettingsOf(sheetGrid).previewOn);  // the preview is switched on after the dialog
+  clickInModal(QStringLiteral("关闭"));
+  ShowSheetPreview(sheetGrid);
+
+  QStandardItemModel items(3, 2);
+  items.setItem(0, 0, new QStandardItem(QStringLiteral("一")));
+  QTableView table;
+  table.setModel(&items);
+  clickInModal(QStringLiteral("确认"));
+  EXPECT_TRUE(ShowGridPrintSettings(table));
+  clickInModal(QStringLiteral("关闭"));
+  ShowGridPreview(table);
+  // Each grid has settings of its own.
+  PrintSettingsOf(table).print.title = QStringLiteral("table");
+  EXPECT_NE(PrintSettingsOf(sheetGrid).print.title, QStringLiteral("table"));
 }
 
 TEST_F(DialogTest, AnyTablePrintsAsASheet) {
