@@ -232,6 +232,12 @@ void TFwhCompany::ChooseProvince(int row, const QString& province) {
   LoadAreas(province);
 }
 
+void TFwhCompany::refreshKeepingRow() {
+  const int row = currentRow();
+  model_->refresh(true);
+  if (!selectRow(row)) selectRow(view_->rowCount() - 1);
+}
+
 bool TFwhCompany::selectRow(int row) {
   if (row < 0 || row >= view_->rowCount()) return false;
   grid_->setCurrentIndex(view_->index(row, 0));
@@ -245,9 +251,12 @@ int TFwhCompany::currentRow() const {
 
 void TFwhCompany::AddCompany() {
   if (own_ || !comp_.active()) return;
-  const int row = view_->rowCount();
-  model_->insertRows(row, 1);
-  selectRow(row);
+  // The number is required: the new row starts with an empty one for the user to type over.
+  comp_.append();
+  comp_.fieldByName("Fnumber").setAsString("");
+  comp_.post();
+  model_->refresh(true);
+  selectRow(view_->rowCount() - 1);
 }
 
 void TFwhCompany::DeleteCompany() {
@@ -268,7 +277,7 @@ bool TFwhCompany::Save() {
     return false;
   }
   comp_.mergeChangeLog();
-  model_->refresh(true);
+  refreshKeepingRow();
   if (LocalCds) LocalCds->RefreshLookups();
   return true;
 }
@@ -289,7 +298,7 @@ void TFwhCompany::ImportCover() {
   if (path.empty()) return;
   comp_.setRecNo(currentRow() + 1);
   app::LoadBlobFromFile(comp_, "Flogo", path);
-  model_->refresh(true);
+  refreshKeepingRow();
 }
 
 void TFwhCompany::ExportCover() {

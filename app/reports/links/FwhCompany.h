@@ -47,6 +47,7 @@ class TFwhCompany : public app::TFTsBase {
 
  private:
   bool requireRow();
+  void refreshKeepingRow();
   QToolButton* addTool(const char* name, const QString& caption);
   bool own_;
   dataset::ClientDataSet comp_;
