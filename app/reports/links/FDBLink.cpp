@@ -96,8 +96,8 @@ TFDBLink::TFDBLink(QWidget* parent) : QDialog(parent) {
   auto* bottomLay = new QVBoxLayout(bottom);
   links_ = makeGrid(bottom, "DBGridLinks");
   bottomLay->addWidget(links_);
-  lay->addWidget(top, 2);
-  lay->addWidget(bottom, 3);
+  lay->addWidget(top, 1);
+  lay->addWidget(bottom, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
   auto* bNew = makeButton(this, "BtnNew", t::kBtnNew);

@@ -1,5 +1,6 @@
 #include "LinkGridModel.h"
 
+#include <QHeaderView>
 #include <QTableView>
 
 #include "CdsTableModel.h"
@@ -41,6 +42,15 @@ void showColumns(QTableView* view, const std::vector<ShownColumn>& columns) {
   const QAbstractItemModel* src = m;
   if (auto* proxy = dynamic_cast<QAbstractProxyModel*>(m)) src = proxy->sourceModel();
   for (int c = 0; c < m->columnCount(); ++c) view->setColumnHidden(c, captionOf(columns, fieldOf(src, c)).isEmpty());
+  // The shown columns in the list's order.
+  QHeaderView* h = view->horizontalHeader();
+  int place = 0;
+  for (const ShownColumn& col : columns)
+    for (int c = 0; c < m->columnCount(); ++c)
+      if (fieldOf(src, c).compare(QString::fromUtf8(col.field), Qt::CaseInsensitive) == 0) {
+        h->moveSection(h->visualIndex(c), place++);
+        break;
+      }
 }
 
 QVariant LinkGridModel::data(const QModelIndex& index, int role) const {

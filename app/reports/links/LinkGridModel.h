@@ -18,8 +18,8 @@ class LinkGridModel : public QIdentityProxyModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 };
 
-// Shows only the listed fields of a dataset-backed view, under their captions, in the
-// dataset's order; the other columns are hidden.
+// Shows only the listed fields of a dataset-backed view, in the list's order; the other
+// columns are hidden.
 struct ShownColumn {
   const char* field;
   const char* caption;
