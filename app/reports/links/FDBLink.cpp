@@ -176,7 +176,7 @@ void TFDBLink::NewLink() {
   v.setRecNo(row + 1);
   const VendorValues product = vendorOf(v);
   SetCurrentSystemType(number(v, "FSystemType"));
-  app::runModal(new TFNewLink(product, this));
+  app::ShowModalForm(new TFNewLink(product, this));
   Reload();
 }
 
@@ -242,6 +242,11 @@ void TFDBLink::DeleteLink() {
   }
   Reload();
   app::ShowInfoMsg(t::kDeleted);
+}
+
+void ShowLinkWindow(int purpose, QWidget* parent) {
+  if (purpose != 0) SetLinkPurpose(purpose);
+  app::ShowModalForm(new TFDBLink(parent));
 }
 
 }  // namespace fis::reports

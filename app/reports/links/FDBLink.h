@@ -41,4 +41,8 @@ class TFDBLink : public QDialog {
   QTableView* links_ = nullptr;
 };
 
+// Sets the link purpose (link_purpose::FormulaFetch or TaxFetch; 0 keeps the last one, as the
+// report designer does) and shows the link window modally.
+void ShowLinkWindow(int purpose, QWidget* parent = nullptr);
+
 }  // namespace fis::reports

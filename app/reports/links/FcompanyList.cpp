@@ -10,6 +10,7 @@
 #include "CdsTableModel.h"
 #include "LinkTexts.h"
 #include "LocalCds.h"
+#include "ModalValue.h"
 #include "SilentAbort.h"
 
 namespace fis::reports {
@@ -59,6 +60,14 @@ void TFcompanyList::keyPressEvent(QKeyEvent* e) {
     return;
   }
   QDialog::keyPressEvent(e);
+}
+
+std::string PickCompany(QWidget* parent) {
+  auto* w = new TFcompanyList(parent);
+  std::string chosen;
+  if (app::runModal(w) == QDialog::Accepted) chosen = w->chosenCompany();
+  delete w;
+  return chosen;
 }
 
 }  // namespace fis::reports

@@ -29,4 +29,7 @@ class TFcompanyList : public QDialog {
   std::string chosen_;
 };
 
+// Shows the picker modally: the chosen company's number, empty when none was taken.
+std::string PickCompany(QWidget* parent = nullptr);
+
 }  // namespace fis::reports

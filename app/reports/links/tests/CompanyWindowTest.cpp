@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QAbstractItemDelegate>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -97,6 +99,31 @@ TEST_F(LinkTest, AreaListIsReplacedForEachProvince) {
   }
   ASSERT_TRUE(w.Save());
   EXPECT_EQ(scalar("select Fsheng from zq_Company where Fnumber='002'"), "O'Nowhere");
+}
+
+// The area cell's list is the one of its own row's province when its editor opens.
+TEST_F(LinkTest, AreaEditorFollowsTheRowsProvince) {
+  TFwhCompany w(false);
+  w.show();
+  const QAbstractItemModel* m = w.grid()->model();
+  int areaColumn = -1;
+  for (int c = 0; c < m->columnCount(); ++c)
+    if (m->headerData(c, Qt::Horizontal).toString() == "地区") areaColumn = c;
+  ASSERT_GE(areaColumn, 0);
+  struct Case {
+    int row;  // 001 北京市, 002 广东省
+    const char* has;
+    const char* hasNot;
+  } cases[] = {{2, "深圳市", "朝阳区"}, {1, "朝阳区", "深圳市"}, {2, "广州市", "海淀区"}};
+  for (const Case& c : cases) {
+    const QModelIndex at = m->index(c.row, areaColumn);
+    QWidget* editor = w.grid()->itemDelegateForIndex(at)->createEditor(w.grid()->viewport(), {}, at);
+    auto* combo = qobject_cast<QComboBox*>(editor);
+    ASSERT_NE(combo, nullptr);
+    EXPECT_GE(combo->findText(QString::fromUtf8(c.has)), 0) << c.row;
+    EXPECT_LT(combo->findText(QString::fromUtf8(c.hasNot)), 0) << c.row;
+    delete editor;
+  }
 }
 
 TEST_F(LinkTest, CompanySavesAndRefusals) {
@@ -224,6 +251,16 @@ TEST_F(LinkTest, CompanyPickerTakesTheCurrentRow) {
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_EQ(w.chosenCompany(), c.chosen);
   }
+  onModal = [](QDialog* d) {
+    auto* w = dynamic_cast<TFcompanyList*>(d);
+    if (!w) return int(QDialog::Rejected);
+    w->grid()->setCurrentIndex(w->grid()->model()->index(1, 1));
+    w->Take();
+    return w->result();
+  };
+  EXPECT_EQ(PickCompany(), "002");
+  onModal = nullptr;
+  EXPECT_EQ(PickCompany(), "");  // closed without OK
 }
 
 }  // namespace

@@ -167,5 +167,20 @@ TEST_F(LinkTest, NewLinkOnRowEightIsAnnouncedOnly) {
   }
 }
 
+TEST_F(LinkTest, OpenersSetThePurposeOrKeepTheLast) {
+  struct Case {
+    int before, asked, after;
+  } cases[] = {{link_purpose::TaxFetch, 0, link_purpose::TaxFetch},
+               {link_purpose::TaxFetch, link_purpose::FormulaFetch, link_purpose::FormulaFetch},
+               {link_purpose::FormulaFetch, link_purpose::TaxFetch, link_purpose::TaxFetch}};
+  for (const Case& c : cases) {
+    SetLinkPurpose(c.before);
+    modalShown.clear();
+    ShowLinkWindow(c.asked);
+    EXPECT_EQ(LinkPurpose(), c.after);
+    EXPECT_EQ(modalShown, std::vector<std::string>{"FDBLink"});
+  }
+}
+
 }  // namespace
 }  // namespace fis::reports
