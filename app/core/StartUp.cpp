@@ -14,10 +14,10 @@
 
 #include "DataClient.h"
 #include "DmMain.h"
-#include "DataModules.h"
 #include "FStart.h"
 #include "FiscanaApplication.h"
 #include "FrmLogin.h"
+#include "DataModules.h"  // the areas' data modules
 #include "MessageService.h"
 #include "OpenSwitch.h"
 #include "StoredUserPass.h"
