@@ -79,19 +79,13 @@ void TGetAcctList::setRows(const com::Variant& packet) {
   loaded_ = rows_.active();
   model_->refresh(true);
   if (!rows_.active()) return;
-  for (int c = 0; c < rows_.fieldCount(); ++c) {
-    const std::string name = rows_.field(c).fieldName();
-    const Column* col = nullptr;
-    for (const Column& k : kColumns)
-      if (text::sameText(name, k.field)) col = &k;
-    grid_->setColumnHidden(c, col == nullptr);
-  }
   QStringList captions;
   for (int c = 0; c < rows_.fieldCount(); ++c) {
     QString cap;
     for (const Column& k : kColumns)
       if (text::sameText(rows_.field(c).fieldName(), k.field)) cap = k.caption;
     captions << cap;
+    grid_->setColumnHidden(c, cap.isEmpty());
   }
   model_->setCaptions(captions);
   model_->refresh(true);
