@@ -36,7 +36,8 @@ namespace {
 const std::vector<ShownColumn>& companyColumns() {
   static const std::vector<ShownColumn> c = {{"Fnumber", "公司代码"}, {"FName", "公司名称"},
                                              {"FtaxNumber", "税务登记号"}, {"Fsheng", "省份"},
-                                             {"Fcity", "地区"}, {"FType", "企业规模"}};
+                                             {"Fcity", "地区"}, {"FType", "企业规模"},
+                                             {"Flogo", "Word模板"}};
   return c;
 }
 
