@@ -1,10 +1,12 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "FDataFileDr.h"
+#include "FrmStruts.h"
 
 namespace fis {
 
 void registerProgramWindows() {
   reports::registerBackupWindows();
+  app::registerListForms();
 }
 
 }  // namespace fis
