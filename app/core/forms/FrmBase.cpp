@@ -105,6 +105,10 @@ TFrmBase::TFrmBase(int funcId, const std::string& paramText, QWidget* parent)
 }
 
 TFrmBase::~TFrmBase() {
+  // Views read the descriptors while they go: they go first.
+  const QObjectList kids = children();
+  for (QObject* c : kids)
+    if (c->isWidgetType()) delete c;
   auto& v = openForms();
   v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }

@@ -57,6 +57,7 @@ class TFrmStruts : public TFrmBaseEx {
   Q_OBJECT
  public:
   TFrmStruts(int funcId, const std::string& paramText, QWidget* parent = nullptr);
+  ~TFrmStruts() override { FormClose(); }
   // Create() and the form's own start: the frames, or the query view first.
   void FormCreate();
 
