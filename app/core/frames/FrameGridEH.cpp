@@ -494,7 +494,8 @@ void TFrameGridEH::EditButtonClick(int index, int column) {
   if (f->FDataType == 7) {
     ds.edit();
     const std::string before = fld.isNull() ? std::string() : fld.asString();
-    if (EditFieldValue(1, com::Variant(before)) && ModalValue.toStringOr() != before) {
+    // The editor answers Null when the text came back as it went.
+    if (EditFieldValue(1, com::Variant(before)) && !ModalValue.isEmptyOrNull() && ModalValue.toStringOr() != before) {
       fld.setAsString(ModalValue.toStringOr());
       ds.post();
     }
