@@ -93,7 +93,7 @@ QWidget* TFrameDetail::makeEditor(TFormField& f, int tag) {
     }
     case 6: {
       auto* cb = new QCheckBox("  ", RzPnlFrameD);
-      cb->setFixedWidth(14);
+      cb->resize(14, cb->sizeHint().height());  // the layout widens it to 22
       cb->setEnabled(!f.FReadOnly);
       e = cb;
       break;
@@ -225,6 +225,8 @@ void TFrameDetail::loadValues(TFormTable& t) {
         int y, m, d;
         com::decodeDate(v.toDate().days, y, m, d);
         de->setDate(QDate(y, m, d));
+      } else if (const QDate day = QDate::fromString(s.left(10), "yyyy-MM-dd"); day.isValid()) {
+        de->setDate(day);
       }
     } else if (auto* cb = qobject_cast<QCheckBox*>(f.Editor)) cb->setChecked(s == "1");
     else if (auto* me = qobject_cast<QPlainTextEdit*>(f.Editor)) me->setPlainText(s);
