@@ -30,13 +30,13 @@ void OpenLinkedLookup(TDataCopy& link) {
   auto* form = dynamic_cast<TFrmBase*>(OpenMetaForm(id, {}));
   if (!form) abortOperation();
   form->setLookupLink(&link);
-  if (runner()) {
-    runner()(form);
-    return;
-  }
   QPointer<TFrmBase> guard(form);
   form->setWindowModality(Qt::ApplicationModal);
   form->show();
+  if (runner()) {
+    if (guard) runner()(form);
+    return;
+  }
   QEventLoop loop;
   QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
   if (guard && guard->isVisible()) loop.exec();

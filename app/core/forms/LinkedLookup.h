@@ -16,7 +16,8 @@ void FindLinkField(TDataCopy& link, const std::string& fieldName);
 // link record and shows it modally; ends silently without a descriptor or with the id 0.
 void OpenLinkedLookup(TDataCopy& link);
 
-// How a lookup form is shown: by default modally until it closes; tests put their own in place.
+// What happens while a shown lookup form is open: by default the caller waits until it closes;
+// tests act on the form in its place.
 using LookupRunner = std::function<void(TFrmBase* lookup)>;
 void setLookupRunner(LookupRunner runner);
 

@@ -202,6 +202,7 @@ TGridView::TGridView(TFormTable& table, bool readOnly, QWidget* parent) : QTable
 
 void TGridView::reload() {
   dataset::ClientDataSet& ds = *table_.DataSet;
+  const int column = std::max(currentIndex().column(), 0);  // a reset forgets it
   const bool columnsChanged = ds.active() && model_->columnCount() > 0 && model_->fieldIndex(0) < 0;
   const int before = model_->columnCount();
   if (columnsChanged || (ds.active() && before == 0) || model_->property("opened").toBool() != ds.active()) {
@@ -220,7 +221,7 @@ void TGridView::reload() {
     else if (ds.recNo() > 0) row = ds.recNo() - 1;
     if (row >= 0) {
       following_ = true;
-      selectionModel()->setCurrentIndex(model_->index(row, std::max(currentIndex().column(), 0)),
+      selectionModel()->setCurrentIndex(model_->index(row, std::min(column, model_->columnCount() - 1)),
                                         rowSelect_ ? QItemSelectionModel::NoUpdate : QItemSelectionModel::ClearAndSelect);
       following_ = false;
     }
