@@ -161,6 +161,7 @@ TGridView::TGridView(TFormTable& table, bool readOnly, QWidget* parent) : QTable
   footer_ = new GridFooter(this);
   model_ = new GridModel(table, readOnly, this);
   setModel(model_);
+  connect(model_, &QAbstractItemModel::dataChanged, this, [this] { computeSums(); });
   verticalHeader()->setDefaultSectionSize(18);
   verticalHeader()->setMinimumSectionSize(18);
   horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter) | Qt::Alignment(Qt::TextWordWrap));
@@ -226,7 +227,7 @@ void TGridView::reload() {
       following_ = false;
     }
   }
-  footer_->update();
+  computeSums();
   syncFrozen();
 }
 
@@ -265,14 +266,22 @@ void TGridView::resizeEvent(QResizeEvent* e) {
 }
 
 QString TGridView::footerText(int column) const {
-  double sum = 0;
-  if (!model_->columnSum(column, sum)) return {};
-  const int field = model_->fieldIndex(column);
-  const auto t = table_.DataSet->field(field).dataType();
-  const bool integral = t == dataset::FieldType::SmallInt || t == dataset::FieldType::Integer ||
-                        t == dataset::FieldType::Word || t == dataset::FieldType::LargeInt ||
-                        t == dataset::FieldType::AutoInc;
-  return integral ? QString::number(static_cast<qlonglong>(sum)) : QString::number(sum, 'f', 2);
+  return column >= 0 && column < static_cast<int>(sums_.size()) ? sums_[column] : QString();
+}
+
+void TGridView::computeSums() {
+  sums_.assign(model_->columnCount(), QString());
+  for (int c = 0; c < model_->columnCount(); ++c) {
+    double sum = 0;
+    if (!model_->columnSum(c, sum)) continue;
+    const int field = model_->fieldIndex(c);
+    const auto t = table_.DataSet->field(field).dataType();
+    const bool integral = t == dataset::FieldType::SmallInt || t == dataset::FieldType::Integer ||
+                          t == dataset::FieldType::Word || t == dataset::FieldType::LargeInt ||
+                          t == dataset::FieldType::AutoInc;
+    sums_[c] = integral ? QString::number(static_cast<qlonglong>(sum)) : QString::number(sum, 'f', 2);
+  }
+  footer_->update();
 }
 
 void TGridView::setRowSelectMode(bool on) {

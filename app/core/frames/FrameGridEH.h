@@ -43,6 +43,8 @@ class TGridView : public QTableView {
 
  private:
   void placeFooter();
+  void computeSums();
+  std::vector<QString> sums_;  // footer texts, computed when the data changes
   void syncFrozen();
   TFormTable& table_;
   GridModel* model_ = nullptr;
