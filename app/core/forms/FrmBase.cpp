@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
+#include <QWindowStateChangeEvent>
 #include <cstdio>
 
 #include "AppTexts.h"
@@ -13,6 +14,7 @@
 #include "DataClient.h"
 #include "DataSetHelpers.h"
 #include "DmMain.h"
+#include "FTsBase.h"
 #include "MessageService.h"
 #include "RightsMask.h"
 #include "SilentAbort.h"
@@ -78,6 +80,11 @@ std::vector<TFormTable*> savedTables(TFormSet& fs) {
 
 }  // namespace
 
+QRect formRestoreBounds(const QRect& screen, const QRect& mainWindowBounds) {
+  if (screen.width() <= 900) return mainWindowBounds;
+  return QRect(screen.x() + (screen.width() - 798) / 2, screen.y() + (screen.height() - 598) / 2, 798, 598);
+}
+
 bool ComputeRights(const RightsInput& in, TFuncPrmDef& out, int& kind, int& subKind) {
   const int value = in.SubID >= 100 ? in.SubID : in.FCtrlType;
   subKind = value % 100;
@@ -101,6 +108,9 @@ TFrmBase::TFrmBase(int funcId, const std::string& paramText, QWidget* parent)
       Instance(++FormSerial) {
   QryInfo.ParamText = paramText;
   setAttribute(Qt::WA_DeleteOnClose);
+  QFont f = font();
+  f.setPointSize(9);
+  setFont(f);
   openForms().push_back(this);
 }
 
@@ -336,6 +346,9 @@ void TFrmBase::changeEvent(QEvent* e) {
     UpdateStatusClock(true);
   } else if (!isMinimized()) {
     UpdateStatusClock(false);
+    const auto* old = static_cast<QWindowStateChangeEvent*>(e);
+    if ((old->oldState() & Qt::WindowMaximized) && screen())
+      setGeometry(formRestoreBounds(screen()->availableGeometry(), MainFormBounds));
   }
   ArrangeFrames(this);
 }

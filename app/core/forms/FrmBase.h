@@ -4,6 +4,7 @@
 // form. It places no frames: the list and document forms fill its regions.
 #pragma once
 
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -60,6 +61,10 @@ struct RightsInput {
   std::string UserMask;
 };
 bool ComputeRights(const RightsInput& in, TFuncPrmDef& out, int& kind, int& subKind);
+
+// The bounds a restored form takes: the main window's on a screen at most 900 pixels wide,
+// else 798 x 598 centred on the screen.
+QRect formRestoreBounds(const QRect& screen, const QRect& mainWindowBounds);
 
 class TFrmBase : public QWidget {
   Q_OBJECT

@@ -292,6 +292,10 @@ void TFrameBase::BindNavigator(int region, int index) {
     }
     static_cast<QHBoxLayout*>(PnlFrameB->layout())->addWidget(Navigator);
   }
+  // The insert button follows the form's insert action (hidden by the rights or not).
+  for (QAction* a : Navigator->actions())
+    if (a->objectName() == "NavInsert")
+      if (QAction* ins = Form->action("DBActIns")) a->setVisible(ins->isVisible());
   Form->setCurrentTable(t);
 }
 

@@ -51,6 +51,19 @@ TEST(FrmBaseRights, ComputeRightsByTheTable) {
   }
 }
 
+TEST(FrmBaseWindow, RestoreBounds) {
+  struct Case {
+    const char* name;
+    QRect screen, main, expected;
+  };
+  const Case cases[] = {
+      {"small screen: the main window's bounds", QRect(0, 0, 800, 600), QRect(0, 0, 800, 560), QRect(0, 0, 800, 560)},
+      {"900 wide is still small", QRect(0, 0, 900, 700), QRect(5, 5, 890, 690), QRect(5, 5, 890, 690)},
+      {"wide screen: 798 x 598 centred", QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), QRect(561, 241, 798, 598)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(formRestoreBounds(c.screen, c.main), c.expected) << c.name;
+}
+
 // ---- statements ----
 
 ScopeUser scopeUser(const std::string& groups = "3,4") {
