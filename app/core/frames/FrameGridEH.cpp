@@ -418,6 +418,19 @@ bool TFrameGridEH::eventFilter(QObject* o, QEvent* e) {
     }
     return true;
   }
+  if (e->type() == QEvent::MouseButtonDblClick) {
+    // A double click on a pick-list cell steps to the list's next value.
+    const TFormField* f = at.isValid() ? g->gridModel()->descriptor(at.column()) : nullptr;
+    if (!f || f->FDataType != 2 || !(g->gridModel()->flags(at) & Qt::ItemIsEditable) || !DmMain) return false;
+    std::vector<std::string> caps, vals;
+    DmMain->FillValueList(f->FRefForm, caps, vals);
+    if (vals.empty()) return false;
+    const std::string cur = g->gridModel()->data(at, Qt::EditRole).toString().toStdString();
+    const auto it = std::find(vals.begin(), vals.end(), cur);
+    const size_t next = it == vals.end() ? 0 : (static_cast<size_t>(it - vals.begin()) + 1) % vals.size();
+    g->gridModel()->setData(at, QString::fromStdString(vals[next]), Qt::EditRole);
+    return true;
+  }
   if (e->type() != QEvent::MouseButtonPress) return false;
   const bool ctrl = me->modifiers() & Qt::ControlModifier;
   if (me->button() == Qt::LeftButton && ctrl) {

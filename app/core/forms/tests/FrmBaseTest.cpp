@@ -12,6 +12,9 @@
 #include "MessageService.h"
 #include "SilentAbort.h"
 #include "TableQuery.h"
+#include "LinkedLookup.h"
+#include <QApplication>
+#include <QSplitter>
 
 namespace fis::app {
 namespace {
@@ -350,6 +353,108 @@ TEST_F(FrmBaseTest, ClosingAsksAndNoClosesWithoutSaving) {
     before = alterCalls().size();
     EXPECT_TRUE(alive.isNull()) << c.name;
   }
+}
+
+TEST_F(FrmBaseTest, ThePanesOfTheListFormFollowItsFrames) {
+  struct Case {
+    const char* name;
+    int left, top, bottom;
+    bool leftShown, topShown, bottomShown, rightShown;
+  };
+  const Case cases[] = {
+      {"top grid only", 0, 100, 0, false, true, false, true},
+      {"top and bottom", 0, 100, 100, false, true, true, true},
+      {"a code without a frame class", 0, 100, 412, false, true, false, true},
+      {"a detail on the left", 20, 100, 0, true, true, false, true},
+  };
+  int formId = 90;
+  for (const Case& c : cases) {
+    addForm(formId, 100, c.left, c.top, c.bottom);
+    addTable(formId, 1, 100, "zq_A", "A");
+    addTable(formId, 2, 200, "zq_B", "B");
+    addTable(formId, 3, 300, "zq_A", "L");
+    for (int t = 1; t <= 3; ++t) addField(formId, t, 0, "FID");
+    tables["zq_A"] = makePacket({"i:FID"}, {{Variant(1)}});
+    tables["zq_B"] = makePacket({"i:FID"}, {{Variant(1)}});
+    TFrmStruts* f = open(formId * 100000 + 101);
+    f->resize(1000, 600);
+    QApplication::processEvents();
+    EXPECT_EQ(!f->PnlLeft->isHidden(), c.leftShown) << c.name;
+    EXPECT_EQ(!f->PnlTop->isHidden(), c.topShown) << c.name;
+    EXPECT_EQ(!f->PnlBottom->isHidden(), c.bottomShown) << c.name;
+    EXPECT_EQ(!f->SplitV->isHidden(), c.rightShown) << c.name;
+    EXPECT_EQ(f->frame(rgBottom) != nullptr, c.bottomShown) << c.name;
+    ++formId;
+  }
+}
+
+TEST_F(FrmBaseTest, DocumentDeleteDeletesTheRowsAndSaves) {
+  twoTables();
+  TFrmStruts* f = open(5000101);
+  struct Case {
+    const char* name;
+    int answer;
+    bool fails;
+    int topRows;
+    const char* status;
+  };
+  const Case cases[] = {{"No keeps everything", IDNO_, false, 2, ""},
+                        {"a failed save says so", IDYES_, true, 1, "删除单据操作失败."},
+                        {"Yes deletes and saves", IDYES_, false, 1, "删除单据操作成功."}};
+  for (const Case& c : cases) {
+    top(f).cancelUpdates();
+    bottom(f).cancelUpdates();
+    f->SetStatusText("");
+    messages->answers = {c.answer};
+    if (c.fails) data->failNext(-1, "locked", "AlterMultiData");
+    guarded([&] { f->ActDocDelExecute(); });
+    EXPECT_EQ(top(f).recordCount(), c.topRows) << c.name;
+    EXPECT_EQ(static_cast<TFrmBaseEx*>(f)->statusText(), c.status) << c.name;
+  }
+  EXPECT_EQ(alterCalls().size(), 2u);  // the failed one and the one that went through
+  EXPECT_EQ(bottom(f).recordCount(), 0);  // the bottom grid's current row went too
+}
+
+TEST_F(FrmBaseTest, SelectOnALookupCopiesBackAndCloses) {
+  registerListForms();
+  twoTables();
+  addForm(53, 100, 0, 100, 0);
+  addTable(53, 1, 100, "zq_C", "C");
+  addField(53, 1, 0, "FCode");
+  addField(53, 1, 1, "FText");
+  tables["zq_C"] = makePacket({"FCode", "FText"}, {{Variant("k1"), Variant("t1")}, {Variant("k2"), Variant("t2")}});
+  TFrmStruts* f = open(5000101);
+  TFormField* col = nullptr;
+  ASSERT_TRUE(FindFormField(f->FormSet.TopTables[0], "FName", col));
+  col->FRefForm = 53;
+  col->FRefType = 100;
+  col->FSeekGroup = "FName";
+  col->FRefGroup = "FText";
+  TDataCopy& link = f->DataCopy;
+  link.OpenerInstance = f->Instance;
+  link.TargetTable = &f->FormSet.TopTables[0];
+  link.TargetRecNo = 2;
+  QPointer<TFrmBase> lookup;
+  setLookupRunner([&](TFrmBase* l) {
+    lookup = l;
+    EXPECT_TRUE(l->action("ActSelect")->isVisible());
+    EXPECT_FALSE(l->action("ActSelectAll")->isVisible());
+    l->FormSet.TopTables[0].DataSet->setRecNo(2);
+    l->action("ActSelect")->trigger();
+  });
+  FindLinkField(link, "FName");
+  OpenLinkedLookup(link);
+  setLookupRunner(nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(lookup.isNull());
+  top(f).checkBrowseMode();
+  top(f).setRecNo(2);
+  EXPECT_EQ(top(f).fieldByName("FName").asString(), "t2");
+  // No descriptor, or an id of 0: nothing opens.
+  col->FRefForm = 0;
+  col->FRefType = 0;
+  EXPECT_THROW(OpenLinkedLookup(link), SilentAbort);
+  EXPECT_THROW(FindLinkField(link, "FNoSuch"), SilentAbort);
 }
 
 TEST_F(FrmBaseTest, UndoCancelsAnEditOrAsksAboutAllChanges) {

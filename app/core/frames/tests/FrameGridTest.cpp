@@ -108,6 +108,23 @@ TEST_F(FrameGridTest, ColumnsFollowTheVisibleDescriptors) {
   EXPECT_EQ(ds(f).fieldByName("FOk").asString(), "1");
 }
 
+TEST_F(FrameGridTest, ADoubleClickOnAPickListStepsToTheNextValue) {
+  gridForm();
+  TFrmStruts* f = open(7000101);
+  TGridView* g = grid(f);
+  g->resize(900, 300);
+  auto dbl = [&] {
+    const QRect r = g->visualRect(g->gridModel()->index(0, 3));
+    QMouseEvent e(QEvent::MouseButtonDblClick, r.center(), g->viewport()->mapToGlobal(r.center()), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(g->viewport(), &e);
+    ds(f).setRecNo(1);
+    return ds(f).fieldByName("FTax").asString();
+  };
+  EXPECT_EQ(dbl(), "CIT");
+  EXPECT_EQ(dbl(), "VAT");  // and round again
+}
+
 TEST_F(FrameGridTest, AGridIsReadOnlyWhenDeleteIsHidden) {
   addForm(71, 100, 0, 100, 0, "10100000111110000000");
   addTable(71, 1, 100, "zq_G", "G");
