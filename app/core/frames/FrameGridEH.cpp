@@ -209,10 +209,16 @@ void TGridView::reload() {
   if (columnsChanged || (ds.active() && before == 0) || model_->property("opened").toBool() != ds.active()) {
     model_->rebuildColumns();
     model_->setProperty("opened", ds.active());
+    bool wraps = false;
+    const QFontMetrics fm(horizontalHeader()->font());
     for (int c = 0; c < model_->columnCount(); ++c) {
       const TFormField* f = model_->descriptor(c);
-      setColumnWidth(c, f->FLen > 1 ? f->FLen * 8 : 64);
+      const int w = f->FLen > 1 ? f->FLen * 8 : 64;
+      setColumnWidth(c, w);
+      wraps = wraps || fm.horizontalAdvance(QString::fromStdString(model_->titleOf(c))) + 8 > w;
     }
+    // Titles wider than their column take a second line.
+    horizontalHeader()->setMinimumHeight(wraps ? fm.height() * 2 + 6 : 0);
   } else {
     model_->reload();
   }
