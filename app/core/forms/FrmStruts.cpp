@@ -1,6 +1,7 @@
 #include "FrmStruts.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -13,7 +14,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdio>
 
+#include "DmMain.h"
 #include "FTsBase.h"
 #include "FrameBase.h"
 #include "ImageLists.h"
@@ -60,6 +63,21 @@ const MenuText kPrintMenu[] = {{"NItemTemp", "Print templet", "格式设置"},
                                {"NItemExp", "Data Export", "数据导出"}};
 
 }  // namespace
+
+std::string StripLinkSegments(const std::string& filter) {
+  std::string out;
+  size_t at = 0;
+  for (;;) {
+    const size_t open = filter.find('&', at);
+    const size_t close = open == std::string::npos ? std::string::npos : filter.find('&', open + 1);
+    if (close == std::string::npos) {
+      out += filter.substr(at);
+      return out;
+    }
+    out += filter.substr(at, open - at);
+    at = close + 1;
+  }
+}
 
 // ---- TFrmBaseEx ----
 
@@ -154,8 +172,71 @@ void TFrmBaseEx::makeToolBars() {
   selectButton_ = attach(TBatMain, action("ActSelect"), pmSelected);
   attach(TBarHelp, action("ActClose"), pmClose);
   connect(action("ActSelect"), &QAction::triggered, this, [this] { guarded([this] { ActSelectExecute(); }); });
+  connect(action("ActFuncLink"), &QAction::triggered, this, [this] {
+    if (!pmLink->isEmpty()) pmLink->popup(QCursor::pos());
+  });
   connect(action("ActSelectAll"), &QAction::triggered, this, [this] { guarded([this] { ActSelectAllExecute(); }); });
   connect(action("ActHelp"), &QAction::triggered, this, [] { guarded([] { ShowHelpTopic("\\zq.chm"); }); });
+}
+
+namespace {
+void filterLinks(dataset::ClientDataSet& links, const std::string& filter) {
+  links.setFilter(filter);
+  links.setFiltered(true);
+  links.first();
+}
+}  // namespace
+
+void TFrmBaseEx::LoadFuncLinks() {
+  QAction* link = action("ActFuncLink");
+  if (!DmMain || !DmMain->CS_FuncLink.active() || !link->isVisible()) return;
+  dataset::ClientDataSet& links = DmMain->CS_FuncLink;
+  char filter[96];
+  std::snprintf(filter, sizeof filter, "FormID = %d and FCtrlType = %d", FormID, SubID);
+  filterLinks(links, filter);
+  int count = 0;
+  for (; !links.eof(); links.next(), ++count) {
+    const int index = links.fieldByName("FIndexID").asInteger();
+    auto* a = new QAction(QString::fromStdString(links.fieldByName("FDesc").asString()), this);
+    a->setObjectName(QString("FuncLink%1").arg(index));
+    a->setProperty("Tag", -index);
+    const std::string key = links.fieldByName("FHotKey").isNull() ? std::string() : links.fieldByName("FHotKey").asString();
+    if (!key.empty()) a->setShortcut(QKeySequence(QString::fromStdString(key)));
+    addAction(a);
+    actions_.push_back(a);
+    pmLink->addAction(a);
+    connect(a, &QAction::triggered, this, [this, index] { guarded([this, index] { RunFuncLink(index); }); });
+  }
+  if (count == 0) {
+    link->setVisible(false);
+    link->setEnabled(false);
+  }
+}
+
+QWidget* TFrmBaseEx::RunFuncLink(int indexId) {
+  if (!DmMain || !DmMain->CS_FuncLink.active()) return nullptr;
+  dataset::ClientDataSet& links = DmMain->CS_FuncLink;
+  char filter[128];
+  std::snprintf(filter, sizeof filter, "FormID = %d and FCtrlType = %d and FIndexID = %d", FormID, SubID, indexId);
+  filterLinks(links, filter);
+  if (links.eof()) return nullptr;
+  auto text = [&](const char* f) { return links.fieldByName(f).isNull() ? std::string() : links.fieldByName(f).asString(); };
+  const int refType = links.fieldByName("FRefCtrlType").asInteger();
+  const int target = links.fieldByName("FRefFormID").asInteger() * 100000 + refType;
+  const std::string seek = text("FSeekGroup"), ref = text("FRefGroup");
+  QWidget* w = refType == 1 ? OpenMetaForm(target, StripLinkSegments(text("FilterE"))) : OpenFunction(target);
+  if (!w) return nullptr;
+  if (!seek.empty() && !ref.empty()) {
+    if (auto* opened = dynamic_cast<TFrmBase*>(w)) {
+      opened->DataCopy.OpenerInstance = Instance;
+      opened->DataCopy.SelectAllAllowed = false;
+    }
+    action("ActSelect")->setVisible(true);
+    action("ActSelect")->setEnabled(true);
+  }
+  w->setWindowModality(Qt::ApplicationModal);
+  w->show();
+  return w;
 }
 
 void TFrmBaseEx::SetLanguage(int lcid) {
@@ -272,6 +353,7 @@ void TFrmStruts::buildFrames() {
     *s.frame = f;
   }
   framesBuilt_ = true;
+  LoadFuncLinks();
 }
 
 TFrameBase* TFrmStruts::frame(int region) const {

@@ -17,6 +17,9 @@ namespace fis::app {
 class TToolBarEx;
 class TFrameBase;
 
+// A link's condition without its "&...&" segments (the ampersands included).
+std::string StripLinkSegments(const std::string& filter);
+
 class TFrmBaseEx : public TFrmBase {
   Q_OBJECT
  public:
@@ -28,6 +31,11 @@ class TFrmBaseEx : public TFrmBase {
 
   void ActSelectExecute();
   void ActSelectAllExecute();
+  // The function links of the form and sub-id: one action and one item of pmLink per row;
+  // without a row the link action is hidden.
+  void LoadFuncLinks();
+  // Opens the target of link `indexId`; answers the window opened (nullptr when none).
+  QWidget* RunFuncLink(int indexId);
 
   TToolBarEx* TBatMain;
   TToolBarEx* TBarHelp;

@@ -14,6 +14,7 @@
 #include "TableQuery.h"
 #include "LinkedLookup.h"
 #include <QApplication>
+#include <QMenu>
 #include <QSplitter>
 
 namespace fis::app {
@@ -455,6 +456,61 @@ TEST_F(FrmBaseTest, SelectOnALookupCopiesBackAndCloses) {
   col->FRefType = 0;
   EXPECT_THROW(OpenLinkedLookup(link), SilentAbort);
   EXPECT_THROW(FindLinkField(link, "FNoSuch"), SilentAbort);
+}
+
+TEST(FrmBaseLinks, StripLinkSegments) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"FTaxType='增值税'&只看增值税&", "FTaxType='增值税'"},
+      {"a=1 &x& and b=2 &y&", "a=1  and b=2 "},
+      {"no segments", "no segments"},
+      {"one & alone", "one & alone"},
+      {"&&", ""},
+  };
+  for (auto [in, out] : cases) EXPECT_EQ(StripLinkSegments(in), out) << in;
+}
+
+TEST_F(FrmBaseTest, FunctionLinksOfTheSubIdOpenTheirTargets) {
+  registerListForms();
+  twoTables();
+  addForm(54, 100, 0, 100, 0);
+  addTable(54, 1, 100, "zq_L", "L");
+  addField(54, 1, 0, "FID");
+  tables["zq_L"] = makePacket({"i:FID"}, {{Variant(1)}});
+  auto link = [&](int ctrl, int index, const char* desc, const char* key, int ref, int refCtrl, const char* filter,
+                  const char* seek) {
+    meta.add("S_FormLink", {{"FormID", Variant(50)}, {"FCtrlType", Variant(ctrl)}, {"FIndexID", Variant(index)},
+                            {"FDesc", Variant(desc)}, {"FHotKey", Variant(key)}, {"FRefFormID", Variant(ref)},
+                            {"FRefCtrlType", Variant(refCtrl)}, {"FilterE", Variant(filter)},
+                            {"FSeekGroup", Variant(seek)}, {"FRefGroup", Variant(seek)}});
+  };
+  link(101, 1, "只看一号", "F7", 54, 1, "FID=1&第一&", "");
+  link(101, 2, "带回", "", 54, 1, "", "FID");
+  link(110, 3, "别的子号", "F8", 54, 1, "", "");
+  TFrmStruts* f = open(5000101);
+  EXPECT_TRUE(f->action("ActFuncLink")->isVisible());
+  QAction* first = f->action("FuncLink1");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->text().toStdString(), "只看一号");
+  EXPECT_EQ(first->property("Tag").toInt(), -1);
+  EXPECT_EQ(first->shortcut().toString().toStdString(), "F7");
+  EXPECT_EQ(f->action("FuncLink3"), nullptr);  // another sub-id's link
+  EXPECT_EQ(f->pmLink->actions().size(), 2);
+  auto* target = dynamic_cast<TFrmStruts*>(f->RunFuncLink(1));
+  ASSERT_NE(target, nullptr);
+  opened.emplace_back(target);
+  EXPECT_EQ(target->QryInfo.ParamText, "FID=1");
+  EXPECT_EQ(sqls.back(), "SELECT FID FROM zq_L where FID=1");
+  EXPECT_FALSE(f->action("ActSelect")->isVisible());
+  delete target;
+  auto* back = dynamic_cast<TFrmBase*>(f->RunFuncLink(2));
+  ASSERT_NE(back, nullptr);
+  opened.emplace_back(back);
+  EXPECT_EQ(back->DataCopy.OpenerInstance, f->Instance);
+  EXPECT_TRUE(f->action("ActSelect")->isVisible());
+  // A form without links of its sub-id hides the link action.
+  TFrmStruts* plain = open(5000100);
+  EXPECT_FALSE(plain->action("ActFuncLink")->isVisible());
+  EXPECT_FALSE(plain->action("ActFuncLink")->isEnabled());
 }
 
 TEST_F(FrmBaseTest, UndoCancelsAnEditOrAsksAboutAllChanges) {
