@@ -405,6 +405,15 @@ void TFrmStruts::resizeEvent(QResizeEvent* e) {
   if (!e->oldSize().isValid() || e->oldSize().isEmpty()) setSplitSizes();
 }
 
+void TFrmStruts::changeEvent(QEvent* e) {
+  TFrmBaseEx::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow() && framesBuilt_) guarded([this] { FormActivate(); });
+}
+
+void TFrmStruts::FormActivate() {
+  for (TFrameBase* f : framesInOrder()) f->FocusNext();
+}
+
 void TFrmStruts::ActSearchExecute() {
   if (!queryView_) {
     if (FormSet.FQryCtrl & (4 | 1024)) return;  // the modal query dialog is the query frame's

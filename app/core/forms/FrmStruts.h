@@ -76,6 +76,8 @@ class TFrmStruts : public TFrmBaseEx {
   void CollectSelection() override;
   void ActSearchExecute();
   void ActDocDelExecute();
+  // The form became active: each frame puts the focus back on its control.
+  void FormActivate();
 
   TFrameBase* frame(int region) const;
   bool framesBuilt() const { return framesBuilt_; }
@@ -86,6 +88,7 @@ class TFrmStruts : public TFrmBaseEx {
   void FormShow() override;
   void FormClose() override;
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
  private:
   void buildFrames();

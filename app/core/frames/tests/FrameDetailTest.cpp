@@ -12,7 +12,10 @@
 
 #include "CdsSource.h"
 #include "FrameDetail.h"
+#include "LinkedLookup.h"
 #include "ListFormFixture.h"
+#include <QAction>
+#include <QApplication>
 
 namespace fis::app {
 namespace {
@@ -183,6 +186,37 @@ TEST_F(FrameDetailTest, LinkedEditorsFollowTheRowAndWriteIntoTheDataset) {
   EXPECT_EQ(ds(f).fieldByName("FOk").asString(), "0");
   EXPECT_EQ(ds(f).fieldByName("FTax").asString(), "VAT");
   EXPECT_EQ(ds(f).changeCount(), 1);
+}
+
+TEST_F(FrameDetailTest, TheReferenceButtonLooksUpAndTheEditorsShowTheCopy) {
+  registerListForms();
+  detailForm();
+  addForm(81, 100, 0, 100, 0);
+  addTable(81, 1, 100, "zq_C", "C");
+  addField(81, 1, 0, "FNo");
+  addField(81, 1, 1, "FText");
+  tables["zq_C"] = makePacket({"FNo", "FText"}, {{Variant("c7"), Variant("七")}, {Variant("c8"), Variant("八")}});
+  TFrmStruts* f = open(8000101);
+  TFormField* comp = nullptr;
+  ASSERT_TRUE(FindFormField(f->FormSet.TopTables[0], "FComp", comp));
+  comp->FRefForm = 81;
+  comp->FRefType = 100;
+  comp->FSeekGroup = "FComp,FName";
+  comp->FRefGroup = "FNo,FText";
+  setLookupRunner([](TFrmBase* l) {
+    l->FormSet.TopTables[0].DataSet->setRecNo(2);
+    l->action("ActSelect")->trigger();
+  });
+  ds(f).setRecNo(2);
+  auto* b = qobject_cast<QAction*>(comp->Editor->property("ellipsis").value<QObject*>());
+  ASSERT_NE(b, nullptr);
+  b->trigger();
+  QApplication::processEvents();
+  setLookupRunner(nullptr);
+  EXPECT_EQ(ds(f).recNo(), 2);
+  EXPECT_EQ(ds(f).fieldByName("FComp").asString(), "c8");
+  EXPECT_EQ(static_cast<QLineEdit*>(detail(f)->editorOf("FComp"))->text().toStdString(), "c8");
+  EXPECT_EQ(static_cast<QLineEdit*>(detail(f)->editorOf("FName"))->text().toStdString(), "八");
 }
 
 TEST_F(FrameDetailTest, TheLayoutPlacesEditorsOnQuarterColumns) {
