@@ -126,6 +126,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     const bool num = isNumericType(dataSet().field(field).dataType());
     return QVariant::fromValue(Qt::Alignment((num ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
   }
+  // Only check-box columns answer the check state, and they show no text.
+  if ((role == Qt::CheckStateRole) != (f->FDataType == 6)) return {};
   QVariant v = toQVariant(valueAt(index.row(), field));
   if (f->FDataType == 6) {
     if (role == Qt::CheckStateRole) return v.toString() == "1" ? Qt::Checked : Qt::Unchecked;
