@@ -1,12 +1,14 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "FDataFileDr.h"
 #include "FwhCompany.h"
+#include "FrmStruts.h"
 
 namespace fis {
 
 void registerProgramWindows() {
   reports::registerBackupWindows();
   reports::registerLinkWindows();
+  app::registerListForms();
 }
 
 }  // namespace fis
