@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -84,9 +86,40 @@ struct RegEntry {
   std::string progId, path;
 };
 
+// The registry's text. A missing file is an empty registry. Anything else that is not a
+// regular file (a FIFO, a device, a folder) is refused without waiting on it: the file is
+// opened non-blocking and checked before a byte is read.
+std::string readRegistryText(const std::string& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    throw OleError(SELFREG_E_CLASS_, "Cannot read the class registry " + file + ": " + std::strerror(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw OleError(SELFREG_E_CLASS_, "The class registry " + file + " is not a regular file");
+  }
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    ssize_t k = ::read(fd, buf, sizeof buf);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) {
+      int err = errno;
+      ::close(fd);
+      throw OleError(SELFREG_E_CLASS_, "Cannot read the class registry " + file + ": " + std::strerror(err));
+    }
+    if (k == 0) break;
+    text.append(buf, static_cast<size_t>(k));
+  }
+  ::close(fd);
+  return text;
+}
+
 std::vector<RegEntry> readRegistry(const std::string& file) {
   std::vector<RegEntry> out;
-  std::ifstream in(file);
+  std::istringstream in(readRegistryText(file));
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -173,6 +206,10 @@ void* loadServerLibrary(const std::string& path) {
   auto it = libs.find(path);
   if (it != libs.end()) return it->second;
   if (!fs::exists(path)) throw OleError(ERROR_MOD_NOT_FOUND_, "The specified module could not be found: " + path);
+  // Loading opens the file: a FIFO or device named as a library would block or misbehave.
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec))
+    throw OleError(ERROR_MOD_NOT_FOUND_, "The specified module is not a regular file: " + path);
   void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!h) {
     const char* err = ::dlerror();
