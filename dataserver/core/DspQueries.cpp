@@ -269,9 +269,14 @@ Variant coDspCore::AlterMultiData(VariantList& a) {
   if (data.isEmptyOrNull()) return {};
   selectConnection(a[0].toStringOr(""));
   if (!data.isArray()) raise(DspCode::BadFormat);
+  std::span<const Variant> items;
+  try {
+    items = countedItems(data);
+  } catch (const std::invalid_argument&) {
+    raise(DspCode::BadFormat);
+  }
   inWork([&] {
-    for (int32_t i = data.lowBound(); i < data.lowBound() + data.countedSize(); ++i) {
-      const Variant& item = data.at(i);
+    for (const Variant& item : items) {
       if (item.isEmptyOrNull()) continue;
       if (!item.isArray() || item.highBound() - item.lowBound() < 3) raise(DspCode::BadFormat);
       int32_t lo = item.lowBound();
