@@ -123,6 +123,17 @@ bool HandleDataError(const std::exception& e) {
   }
   const std::string prompt =
       UserInfo.LangID == texts::kLangEnglish ? texts::kBrokenConnectionEn : texts::kBrokenConnectionZh;
+  // Reconnecting calls the server again; a failure inside it ends the operation instead of
+  // starting another reconnect from within this one.
+  static thread_local int reconnecting = 0;
+  if (reconnecting > 0) {
+    ShowErrorMsg(e.what());
+    abortOperation();
+  }
+  struct Nesting {
+    Nesting() { ++reconnecting; }
+    ~Nesting() { --reconnecting; }
+  } nesting;
   if (isBrokenConnection(ole->code())) {
     if (AskWarnYesNo(prompt, 0) != IDYES_) abortOperation();
     ConnectRemote(0);

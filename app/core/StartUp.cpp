@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <stdexcept>
 
@@ -16,6 +17,8 @@
 #include "FiscanaApplication.h"
 #include "FrmLogin.h"
 #include "MessageService.h"
+#include "RunWatchdog.h"
+#include "SilentAbort.h"
 #include "StoredUserPass.h"
 #include "TitleFile.h"
 #include "UserInfo.h"
@@ -64,6 +67,8 @@ StartOptions parseStartOptions(const std::vector<std::string>& args) {
 }
 
 namespace {
+
+constexpr std::chrono::seconds kAutomatedLoginLimit{25};
 
 bool saveShot(QWidget* w, const std::string& path) {
   const QPixmap pm = w->grab();
@@ -119,18 +124,29 @@ int runProgram(int argc, char** argv) {
       CloseSession();
       return rc;
     }
+    // An automated login ends by itself: any failure rejects the form, and a server that
+    // never answers ends the run after kAutomatedLoginLimit.
+    std::unique_ptr<RunWatchdog> watchdog;
     if (opt.loginUser) {
+      const std::string what = UserInfo.IsRemote ? "the login at the remote server " + UserInfo.Host + ":" +
+                                                       std::to_string(UserInfo.ConPort)
+                                                 : std::string("the login");
+      watchdog = std::make_unique<RunWatchdog>(what, kAutomatedLoginLimit);
       QTimer::singleShot(200, &login, [&] {
-        login.user()->setText(QString::fromStdString(*opt.loginUser));
-        login.password()->setText(QString::fromStdString(*opt.loginPass));
-        if (login.accountSets()->count() == 0) login.LoadAccountSets();
-        if (login.accountSets()->currentIndex() < 0 && login.accountSets()->count() > 0)
-          login.accountSets()->setCurrentIndex(0);
-        login.OkClicked();
+        guarded([&] {
+          login.user()->setText(QString::fromStdString(*opt.loginUser));
+          login.password()->setText(QString::fromStdString(*opt.loginPass));
+          if (login.accountSets()->count() == 0) login.LoadAccountSets();
+          if (login.accountSets()->currentIndex() < 0 && login.accountSets()->count() > 0)
+            login.accountSets()->setCurrentIndex(0);
+          login.OkClicked();
+        });
         if (login.result() != QDialog::Accepted) login.reject();
       });
     }
-    if (login.exec() != QDialog::Accepted) {
+    const int answer = login.exec();
+    if (watchdog) watchdog->disarm();
+    if (answer != QDialog::Accepted) {
       CloseSession();
       return opt.loginUser ? 1 : 0;
     }
@@ -140,7 +156,9 @@ int runProgram(int argc, char** argv) {
   main->setAttribute(Qt::WA_DeleteOnClose);
   main->show();
   main->activateWindow();
+  std::unique_ptr<RunWatchdog> shotWatchdog;
   if (!opt.screenshot.empty()) {
+    shotWatchdog = std::make_unique<RunWatchdog>("the main window's picture", kAutomatedLoginLimit);
     QTimer::singleShot(300, main, [main] { main->firstActivation(); });
     QTimer::singleShot(1200, main, [&, main] {
       rc = saveShot(main, opt.screenshot) ? 0 : 1;
