@@ -123,10 +123,11 @@ bool HandleDataError(const std::exception& e) {
   }
   const std::string prompt =
       UserInfo.LangID == texts::kLangEnglish ? texts::kBrokenConnectionEn : texts::kBrokenConnectionZh;
-  // Reconnecting calls the server again; a failure inside it ends the operation instead of
-  // starting another reconnect from within this one.
+  // Reconnecting calls the server again, and a failure inside it reconnects from within this
+  // one. A connection that opens and then fails every call resets the counter each time, so
+  // the nesting itself is bounded too.
   static thread_local int reconnecting = 0;
-  if (reconnecting > 0) {
+  if (reconnecting >= kMaxFailuresInARow) {
     ShowErrorMsg(e.what());
     abortOperation();
   }
