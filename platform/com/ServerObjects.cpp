@@ -68,6 +68,12 @@ std::mutex& libMutex() {
   static std::mutex m;
   return m;
 }
+// Why the last DllRegisterServer / DllUnregisterServer of this process failed.
+std::string& lastRegistrationErrorText() {
+  static thread_local std::string text;
+  return text;
+}
+
 std::map<std::string, void*>& loadedLibraries() {
   static std::map<std::string, void*> libs;
   return libs;
@@ -279,6 +285,7 @@ int32_t serverGetClassObject(const ServerClass* classes, size_t n, const char* p
 }
 
 int32_t serverRegister(const ServerClass* classes, size_t n, const void* anyAddressInLibrary, bool add) {
+  lastRegistrationErrorText().clear();
   try {
     Dl_info info{};
     if (!::dladdr(anyAddressInLibrary, &info) || !info.dli_fname) return SELFREG_E_CLASS_;
@@ -288,9 +295,14 @@ int32_t serverRegister(const ServerClass* classes, size_t n, const void* anyAddr
       else ClassRegistry::remove(classes[i].progId);
     }
     return S_OK_;
+  } catch (const std::exception& e) {
+    lastRegistrationErrorText() = e.what();
+    return SELFREG_E_CLASS_;
   } catch (...) {
     return SELFREG_E_CLASS_;
   }
 }
+
+std::string lastRegistrationError() { return lastRegistrationErrorText(); }
 
 }  // namespace fis::com

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -33,6 +34,16 @@ class com_server : public ::testing::Test {
   }
   std::string lib() const { return bin_ + "/TestSrv.so"; }
   int regsvr(const std::string& args) { return std::system((bin_ + "/regsvr " + args).c_str()); }
+  // What regsvr writes (both streams) for `args`.
+  std::string regsvrOutput(const std::string& args) {
+    std::string out;
+    if (FILE* p = ::popen((bin_ + "/regsvr " + args + " 2>&1").c_str(), "r")) {
+      char buf[512];
+      while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+      ::pclose(p);
+    }
+    return out;
+  }
 
   fs::path dir_;
   std::string registry_, bin_;
@@ -154,6 +165,7 @@ TEST_F(com_server, NonRegularFilesFailAtOnce) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     if (c.entry.empty()) {
       EXPECT_NE(regsvr("-s " + lib()), 0);
+      EXPECT_NE(regsvrOutput(lib()).find(c.messagePart), std::string::npos);
     }
   }
   ::setenv("FISCANA_REGISTRY", registry_.c_str(), 1);
