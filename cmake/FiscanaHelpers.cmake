@@ -43,7 +43,8 @@ endfunction()
 # fiscana_add_fuzz_target(NAME <name> SOURCES <entry files...> [LIBS <targets...>])
 # Called from an area's fuzz/ folder. The entry (FISCANA_FUZZ_TARGET in fuzz/FuzzTarget.h)
 # takes one input; its corpus is the folder <name>/ beside the call: seeds/ (small files made
-# by the project's own writers) and found/ (inputs of mended findings). With -DFISCANA_FUZZ=ON
+# by the project's own writers), found/ (inputs of mended findings) and, where a finding is
+# not mended yet, pending/ (kept for its fix, not replayed). With -DFISCANA_FUZZ=ON
 # (clang) the target becomes the libFuzzer program build/fuzz/fuzz_<name>; in every build the
 # same entry joins the fuzz_replay test, which replays both folders.
 function(fiscana_add_fuzz_target)
