@@ -63,6 +63,8 @@ StartOptions parseStartOptions(const std::vector<std::string>& args) {
     } else if (a == "--help" || a == "-h") o.help = true;
     else throw std::invalid_argument("unknown switch " + a);
   }
+  // A picture of the main window is taken without a person: someone must log in for it.
+  if (!o.screenshot.empty() && !o.loginUser) throw std::invalid_argument("--screenshot needs --login USER:PASSWORD");
   return o;
 }
 

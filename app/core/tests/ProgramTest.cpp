@@ -44,6 +44,7 @@ TEST(ProgramTest, CommandLine) {
   const std::string dir = testing::freshFolder("program_cmdline");
   EXPECT_EQ(runFiscana({"--bogus"}, dir).exitCode, 2);
   EXPECT_EQ(runFiscana({"--login", "nocolon"}, dir).exitCode, 2);
+  EXPECT_EQ(runFiscana({"--config", QString::fromStdString(dir), "--screenshot", QString::fromStdString(dir + "/m.png")}, dir).exitCode, 2);
   EXPECT_EQ(runFiscana({"--help"}, dir).exitCode, 0);
 }
 
