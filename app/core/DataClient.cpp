@@ -341,7 +341,7 @@ bool ChangePassword(const std::string& userCode, const std::string& newPassword)
 
 std::string AccountSetEntry(const Variant& rec) {
   auto item = [&](int i) -> std::string {
-    if (!rec.isArray() || rec.lowBound() + i > rec.highBound()) return {};
+    if (!rec.isArray() || static_cast<int64_t>(rec.lowBound()) + i > rec.highBound()) return {};
     return rec.at(rec.lowBound() + i).toStringOr();
   };
   // The code is cut or padded by characters, so that a Chinese code stays whole.

@@ -134,9 +134,9 @@ Variant coDspCore::GetDataList(VariantList& a) {
   std::vector<int> pick;
   const Variant& names = a[3];
   if (names.isArray()) {
-    for (int32_t i = names.lowBound(); i <= names.highBound(); ++i) {
-      if (names.at(i).isEmptyOrNull()) continue;
-      std::string name = names.at(i).toString();
+    for (const Variant& item : names.arr().items) {
+      if (item.isEmptyOrNull()) continue;
+      std::string name = item.toString();
       int c = rs.columnIndex(name);
       if (c < 0) throw std::runtime_error("Field '" + name + "' not found");
       pick.push_back(c);
