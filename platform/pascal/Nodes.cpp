@@ -4,6 +4,8 @@
 
 #include "Exceptions.h"
 #include "Format.h"
+#include "Ordinals.h"
+#include "Rtl.h"
 #include "ScriptError.h"
 
 namespace fis::pascal {
@@ -261,9 +263,18 @@ Variant coerceTo(const TypeDesc* t, Variant v) {
       if (v.isDispatch() || v.isEmpty()) return v;
       fault("EInvalidCast", "Incompatible types: an object is expected, not a value of type (" + kindText(v) + ")");
     case SType::Array:
-      if (v.isArray()) return v;
+      if (v.isArray()) {
+        if (t->open && v.lowBound() != 0) return Variant::arrayOf(v.arr().items, 0);
+        return v;
+      }
       if (v.isEmpty()) return defaultValue(t);
       fault("EInvalidCast", "Incompatible types: an array is expected, not a value of type (" + kindText(v) + ")");
+    case SType::Record:
+      if (v.isArray()) return v;
+      if (v.isEmpty()) return defaultValue(t);
+      fault("EInvalidCast", "Incompatible types: a record is expected, not a value of type (" + kindText(v) + ")");
+    case SType::Set:
+      return setOf(v);
   }
   return v;
 }
@@ -281,13 +292,17 @@ Variant defaultValue(const TypeDesc* t) {
     case SType::Date: return Variant::fromDate(0);
     case SType::Object: return Variant(com::DispatchPtr());
     case SType::Array: {
-      if (t->dynamic) return Variant::array(0, -1);
-      Variant a = Variant::array(t->low, t->high);
-      Variant item = defaultValue(t->elem.get());
-      if (!item.isEmpty())
-        for (int32_t i = t->low; i <= t->high; ++i) a.atMut(i) = item;
-      return a;
+      if (t->dynamic) return Variant::arrayOf({}, 0);
+      size_t n = static_cast<size_t>(static_cast<int64_t>(t->high) - t->low + 1);
+      return Variant::arrayOf(std::vector<Variant>(n, defaultValue(t->elem.get())), t->low);
     }
+    case SType::Record: {
+      std::vector<Variant> items;
+      items.reserve(t->fields.size());
+      for (const auto& fl : t->fields) items.push_back(defaultValue(fl.type.get()));
+      return Variant::arrayOf(std::move(items), 0);
+    }
+    case SType::Set: return Variant::arrayOf({}, 0);
   }
   return Variant();
 }
@@ -384,12 +399,17 @@ Variant SetLitExpr::eval(Frame& f) {
       continue;
     }
     Variant hi = it.hi->eval(f);
-    bool chars = lo.isString() && hi.isString() && lo.str().size() == 1 && hi.str().size() == 1;
-    int64_t a = chars ? static_cast<unsigned char>(lo.str()[0]) : lo.toInt64();
-    int64_t b = chars ? static_cast<unsigned char>(hi.str()[0]) : hi.toInt64();
+    bool chars = isCharValue(lo) && isCharValue(hi);
+    int64_t a = chars ? 0 : lo.toInt64();
+    int64_t b = chars ? 0 : hi.toInt64();
+    if (!chars && (a < INT32_MIN || b > INT32_MAX)) fault("ERangeError", "Set range too large");
+    if (chars) {
+      a = ordinalOf(lo);
+      b = ordinalOf(hi);
+    }
     if (b - a > 65535) fault("ERangeError", "Set range too large");
     for (int64_t i = a; i <= b; ++i)
-      out.push_back(chars ? Variant(std::string(1, static_cast<char>(i))) : Variant(static_cast<int32_t>(i)));
+      out.push_back(chars ? ordinalValue(OrdKind::Char, i) : Variant(static_cast<int32_t>(i)));
   }
   return Variant::arrayOf(std::move(out));
 }
@@ -434,6 +454,70 @@ void IndexExpr::assign(Frame& f, Variant v) {
   bool object = b.isDispatch();
   storeInto(b, idx, 0, v, elemType.get());
   if (!object) base->assign(f, std::move(b));
+}
+
+namespace {
+[[noreturn]] void notARecord(const Variant& v) {
+  fault("EInvalidCast", "A record is expected, not a value of type (" + kindText(v) + ")");
+}
+const Variant& fieldOf(const Variant& rec, int index) {
+  if (!rec.isArray() || index > rec.highBound()) notARecord(rec);
+  return rec.at(index);
+}
+}  // namespace
+
+Variant FieldExpr::eval(Frame& f) {
+  if (const Variant* p = base->peek(f)) return fieldOf(*p, index);
+  Variant b = base->eval(f);
+  return fieldOf(b, index);
+}
+
+const Variant* FieldExpr::peek(Frame& f) {
+  const Variant* p = base->peek(f);
+  return p ? &fieldOf(*p, index) : nullptr;
+}
+
+Variant* FieldExpr::addr(Frame& f) {
+  Variant* p = base->addr(f);
+  if (!p) return nullptr;
+  fieldOf(*p, index);
+  return &p->atMut(index);
+}
+
+void FieldExpr::assign(Frame& f, Variant v) {
+  if (type) v = coerceTo(type.get(), std::move(v));
+  if (Variant* p = addr(f)) {
+    *p = std::move(v);
+    return;
+  }
+  Variant b = base->eval(f);
+  fieldOf(b, index);
+  b.atMut(index) = std::move(v);
+  base->assign(f, std::move(b));
+}
+
+Variant OrdinalExpr::eval(Frame& f) {
+  Variant v = value->eval(f);
+  if (v.kind() == VarKind::Int32) return v;
+  int64_t n = ordinalOf(v);
+  if (n < INT32_MIN || n > INT32_MAX) fault("ERangeError", "Array index out of bounds: " + std::to_string(n));
+  return Variant(static_cast<int32_t>(n));
+}
+
+Variant SetBinaryExpr::eval(Frame& f) {
+  Variant a = l->eval(f);
+  Variant b = r->eval(f);
+  return setOp(op, a, b);
+}
+
+Variant CastExpr::eval(Frame& f) {
+  Variant v = value->eval(f);
+  // Char(65) and Integer('A') convert between a character and its ordinal number.
+  if (type->ord == OrdKind::Char && (v.kind() == VarKind::Int32 || v.kind() == VarKind::Int64))
+    return ordinalValue(OrdKind::Char, v.toInt64());
+  if ((type->ord == OrdKind::Integer || type->ord == OrdKind::Enum) && isCharValue(v))
+    return coerceTo(type.get(), ordinalValue(OrdKind::Integer, ordinalOf(v)));
+  return coerceTo(type.get(), std::move(v));
 }
 
 void MemberRef::resolve(const ClassInfo* c) {
@@ -597,6 +681,9 @@ Variant WriteArgExpr::eval(Frame& f) {
   bool real = valueType == SType::Float || valueType == SType::Date || valueType == SType::Currency;
   if (real || (d >= 0 && (v.isNumeric() || v.kind() == VarKind::Date))) {
     s = pascalRealText(v.toDouble(), w, d);
+  } else if (enumeration && enumeration->enumNames && (v.kind() == VarKind::Int32 || v.kind() == VarKind::Int64) &&
+             v.toInt64() >= enumeration->ordLow && v.toInt64() <= enumeration->ordHigh) {
+    s = (*enumeration->enumNames)[static_cast<size_t>(v.toInt64() - enumeration->ordLow)];
   } else if (valueType == SType::Boolean) {
     s = v.toBool() ? "TRUE" : "FALSE";
   } else {
@@ -678,26 +765,60 @@ Flow RepeatStmt::exec(Frame& f) {
 Flow ForStmt::exec(Frame& f) {
   Variant a = from->eval(f);
   Variant b = to->eval(f);
-  bool chars = a.isString() && b.isString();
-  int64_t lo, hi;
-  if (chars) {
-    if (a.str().size() != 1 || b.str().size() != 1) fault("EScriptError", "Ordinal type expected in for loop");
-    lo = static_cast<unsigned char>(a.str()[0]);
-    hi = static_cast<unsigned char>(b.str()[0]);
-  } else {
-    lo = a.toInt64();
-    hi = b.toInt64();
+  OrdKind kind = OrdKind::Integer;
+  if (a.isString() || b.isString()) {
+    if (!isCharValue(a) || !isCharValue(b)) fault("EScriptError", "Ordinal type expected in for loop");
+    kind = OrdKind::Char;
+  } else if (a.kind() == VarKind::Bool && b.kind() == VarKind::Bool) {
+    kind = OrdKind::Boolean;
   }
+  int64_t lo = kind == OrdKind::Integer ? a.toInt64() : ordinalOf(a);
+  int64_t hi = kind == OrdKind::Integer ? b.toInt64() : ordinalOf(b);
   Variant* p = var->addr(f);
   bool narrow = lo >= INT32_MIN && lo <= INT32_MAX && hi >= INT32_MIN && hi <= INT32_MAX;
   Interp& in = *f.in;
-  for (int64_t i = lo; down ? i >= hi : i <= hi; down ? --i : ++i) {
+  if (down ? lo < hi : lo > hi) return Flow::Normal;
+  for (int64_t i = lo;; down ? --i : ++i) {
     in.checkCancel(pos);
-    Variant v = chars ? Variant(std::string(1, static_cast<char>(i)))
-                      : narrow ? Variant(static_cast<int32_t>(i)) : Variant(i);
+    Variant v = kind != OrdKind::Integer ? ordinalValue(kind, i)
+                : narrow ? Variant(static_cast<int32_t>(i)) : Variant(i);
     if (p) *p = std::move(v);
     else var->assign(f, std::move(v));
     Flow fl = body->exec(f);
+    if (fl == Flow::Break) break;
+    if (fl == Flow::Exit) return fl;
+    if (i == hi) break;  // also ends a loop that runs up to the last Int64
+  }
+  return Flow::Normal;
+}
+
+Flow ForInStmt::exec(Frame& f) {
+  Variant all = items->eval(f);
+  Interp& in = *f.in;
+  auto step = [&](Variant v) {
+    in.checkCancel(pos);
+    var->assign(f, std::move(v));
+    return body->exec(f);
+  };
+  if (all.isString()) {
+    const std::string s = all.str();
+    for (size_t i = 0; i < s.size();) {
+      bool single = false;
+      uint32_t cp = firstCodePoint(s.substr(i, 4), single);
+      size_t n = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+      if (i + n > s.size()) n = 1;
+      Flow fl = step(Variant(s.substr(i, n)));
+      if (fl == Flow::Break) break;
+      if (fl == Flow::Exit) return fl;
+      i += n;
+    }
+    return Flow::Normal;
+  }
+  if (all.isEmpty()) return Flow::Normal;
+  if (!all.isArray()) fault("EScriptError", "for..in needs an array, a set or a string, not a value of type (" + kindText(all) + ")");
+  const com::VarArray& arr = all.arr();  // `all` keeps the items alive while the body changes the variable
+  for (const auto& item : arr.items) {
+    Flow fl = step(item);
     if (fl == Flow::Break) break;
     if (fl == Flow::Exit) return fl;
   }
@@ -781,7 +902,18 @@ Flow ExitStmt::exec(Frame& f) {
 }
 
 Flow WithStmt::exec(Frame& f) {
-  for (auto& [slot, obj] : bindings) slot->assign(f, obj->eval(f));
+  for (auto& b : bindings) {
+    if (b.refIndex < 0) {
+      b.slot->assign(f, b.object->eval(f));
+      continue;
+    }
+    Variant* p = b.object->addr(f);
+    if (!p) {
+      b.slot->assign(f, b.object->eval(f));
+      p = b.slot->addr(f);
+    }
+    f.refs[b.refIndex] = p;
+  }
   return body->exec(f);
 }
 

@@ -30,6 +30,7 @@ Variant defaultValue(const TypeDesc* t);
 struct Expr {
   SourcePos pos;
   SType st = SType::Variant;  // static type as far as the parser knows it
+  const TypeDesc* enumType = nullptr;  // the enumeration the value belongs to, when known
   virtual ~Expr() = default;
   virtual Variant eval(Frame& f) = 0;
   // Runs the expression as a statement (a call whose result is dropped).
@@ -263,6 +264,37 @@ struct IndexExpr : Expr {
   const TypeDesc* declaredType() const override { return elemType.get(); }
 };
 
+// A field of a record value (records are held as Variant arrays of their fields).
+struct FieldExpr : Expr {
+  ExprP base;
+  int index = 0;
+  TypeP type;  // the field's declared type, or null for a Variant
+  bool assignable() const override { return base->assignable(); }
+  Variant eval(Frame& f) override;
+  const Variant* peek(Frame& f) override;
+  Variant* addr(Frame& f) override;
+  void assign(Frame& f, Variant v) override;
+  const TypeDesc* declaredType() const override { return type.get(); }
+};
+
+// The ordinal number of a Char or Boolean value, as an index of an array over such a range.
+struct OrdinalExpr : Expr {
+  ExprP value;
+  explicit OrdinalExpr(ExprP v) : value(std::move(v)) {
+    pos = value->pos;
+    st = SType::Integer;
+  }
+  Variant eval(Frame& f) override;
+};
+
+// + - * = <> <= >= on sets.
+struct SetBinaryExpr : Expr {
+  BinOp op;
+  ExprP l, r;
+  SetBinaryExpr(BinOp o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) {}
+  Variant eval(Frame& f) override;
+};
+
 // Member of an object by name: property, method or, for other Dispatch objects, invoke.
 struct MemberRef {
   std::string name;
@@ -324,6 +356,7 @@ struct ScriptCallExpr : Expr {
   ExprList args;  // null entries take the parameter's default
   int linkHops;   // frames to walk up from the caller to the callee's enclosing frame
   Variant eval(Frame& f) override;
+  const TypeDesc* declaredType() const override { return routine->resultType.get(); }
   ExprList* callArgs() override { return &args; }
 };
 
@@ -344,13 +377,15 @@ struct PendingCallExpr : Expr {
 struct CastExpr : Expr {
   ExprP value;
   TypeP type;
-  Variant eval(Frame& f) override { return coerceTo(type.get(), value->eval(f)); }
+  Variant eval(Frame& f) override;
+  const TypeDesc* declaredType() const override { return type.get(); }
 };
 
 // Write-style argument with a width and decimals (x:8:2): the text Write prints.
 struct WriteArgExpr : Expr {
   ExprP value, width, decimals;
   SType valueType;
+  const TypeDesc* enumeration = nullptr;  // an enumeration's values are written by name
   Variant eval(Frame& f) override;
 };
 
@@ -392,6 +427,13 @@ struct RepeatStmt : Stmt {
 struct ForStmt : Stmt {
   ExprP var, from, to;
   bool down = false;
+  StmtP body;
+  Flow exec(Frame& f) override;
+};
+
+// for x in items: the items of an array or set, the characters of a string.
+struct ForInStmt : Stmt {
+  ExprP var, items;
   StmtP body;
   Flow exec(Frame& f) override;
 };
@@ -442,8 +484,14 @@ struct ExitStmt : Stmt {
   Flow exec(Frame& f) override;
 };
 
+struct WithBinding {
+  ExprP slot;         // the hidden slot holding the object (or a record without storage)
+  ExprP object;
+  int refIndex = -1;  // a record: the reference slot of this frame that points to it
+};
+
 struct WithStmt : Stmt {
-  std::vector<std::pair<ExprP, ExprP>> bindings;  // hidden slot := object
+  std::vector<WithBinding> bindings;
   StmtP body;
   Flow exec(Frame& f) override;
 };

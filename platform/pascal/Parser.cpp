@@ -1,10 +1,13 @@
 #include "Parser.h"
 
+#include <algorithm>
 #include <atomic>
+#include <new>
 #include <unordered_map>
 
 #include "Exceptions.h"
 #include "Lexer.h"
+#include "Ordinals.h"
 #include "ScriptError.h"
 
 namespace fis::pascal {
@@ -13,26 +16,60 @@ namespace {
 
 using com::asciiLower;
 
-// Names of the built-in types.
+// Names of the built-in types, with the ranges of the ordinal ones.
 struct TypeNameRow {
   const char* name;
   SType st;
+  OrdKind ord = OrdKind::None;
+  int64_t lo = 0, hi = -1;
 };
 const TypeNameRow kTypeNames[] = {
-    {"Integer", SType::Integer},   {"LongInt", SType::Integer},    {"Cardinal", SType::Int64},
-    {"LongWord", SType::Int64},    {"SmallInt", SType::Integer},   {"ShortInt", SType::Integer},
-    {"Byte", SType::Integer},      {"Word", SType::Integer},       {"Int64", SType::Int64},
-    {"UInt64", SType::Int64},      {"NativeInt", SType::Int64},    {"Double", SType::Float},
-    {"Single", SType::Float},      {"Extended", SType::Float},     {"Real", SType::Float},
-    {"Comp", SType::Float},        {"Currency", SType::Currency},  {"string", SType::String},
-    {"AnsiString", SType::String}, {"WideString", SType::String},  {"UnicodeString", SType::String},
-    {"ShortString", SType::String},{"Char", SType::String},        {"AnsiChar", SType::String},
-    {"WideChar", SType::String},   {"PChar", SType::String},       {"Boolean", SType::Boolean},
-    {"ByteBool", SType::Boolean},  {"WordBool", SType::Boolean},   {"LongBool", SType::Boolean},
+    {"Integer", SType::Integer, OrdKind::Integer, INT32_MIN, INT32_MAX},
+    {"LongInt", SType::Integer, OrdKind::Integer, INT32_MIN, INT32_MAX},
+    {"Cardinal", SType::Int64, OrdKind::Integer, 0, UINT32_MAX},
+    {"LongWord", SType::Int64, OrdKind::Integer, 0, UINT32_MAX},
+    {"SmallInt", SType::Integer, OrdKind::Integer, INT16_MIN, INT16_MAX},
+    {"ShortInt", SType::Integer, OrdKind::Integer, INT8_MIN, INT8_MAX},
+    {"Byte", SType::Integer, OrdKind::Integer, 0, UINT8_MAX},
+    {"Word", SType::Integer, OrdKind::Integer, 0, UINT16_MAX},
+    {"Int64", SType::Int64, OrdKind::Integer, INT64_MIN, INT64_MAX},
+    {"UInt64", SType::Int64, OrdKind::Integer, 0, INT64_MAX},
+    {"NativeInt", SType::Int64, OrdKind::Integer, INT64_MIN, INT64_MAX},
+    {"Double", SType::Float},      {"Single", SType::Float},      {"Extended", SType::Float},
+    {"Real", SType::Float},        {"Comp", SType::Float},        {"Currency", SType::Currency},
+    {"string", SType::String},     {"AnsiString", SType::String}, {"WideString", SType::String},
+    {"UnicodeString", SType::String}, {"ShortString", SType::String},
+    {"Char", SType::String, OrdKind::Char, 0, 255},
+    {"AnsiChar", SType::String, OrdKind::Char, 0, 255},
+    {"WideChar", SType::String, OrdKind::Char, 0, 65535},
+    {"PChar", SType::String},
+    {"Boolean", SType::Boolean, OrdKind::Boolean, 0, 1},
+    {"ByteBool", SType::Boolean, OrdKind::Boolean, 0, 1},
+    {"WordBool", SType::Boolean, OrdKind::Boolean, 0, 1},
+    {"LongBool", SType::Boolean, OrdKind::Boolean, 0, 1},
     {"Variant", SType::Variant},   {"OleVariant", SType::Variant}, {"TDateTime", SType::Date},
     {"TDate", SType::Date},        {"TTime", SType::Date},         {"TObject", SType::Object},
     {"IDispatch", SType::Object},  {"IUnknown", SType::Object},
 };
+
+// The most items one variable of a static array or record type may hold.
+constexpr int64_t kMaxStaticItems = 10000000;
+
+// Items a value of type t holds (static arrays and records count their parts).
+int64_t itemCount(const TypeDesc* t) {
+  if (!t) return 1;
+  if (t->st == SType::Array && !t->dynamic) {
+    int64_t n = static_cast<int64_t>(t->high) - t->low + 1;
+    int64_t each = itemCount(t->elem.get());
+    return n > kMaxStaticItems / (each ? each : 1) ? kMaxStaticItems + 1 : n * each;
+  }
+  if (t->st == SType::Record) {
+    int64_t sum = 1;
+    for (const auto& f : t->fields) sum += itemCount(f.type.get());
+    return sum;
+  }
+  return 1;
+}
 
 constexpr int kMaxNesting = 256;
 
@@ -41,7 +78,8 @@ struct Sym {
   int level = 0;  // Var: 0 global, else the routine level owning the slot
   int index = -1;
   bool ref = false;
-  TypeP type;
+  int field = -1;  // a field of the record a `with` holds by reference (index is the reference)
+  TypeP type;      // Var: the declared type; Const: the enumeration of an enumeration's value
   Variant value;
   SType constType = SType::Variant;
   Routine* routine = nullptr;
@@ -82,13 +120,33 @@ class Parser {
     for (const auto& row : kTypeNames) {
       auto t = std::make_shared<TypeDesc>(*TypeDesc::of(row.st));
       t->name = row.name;
+      t->ord = row.ord;
+      t->ordLow = row.lo;
+      t->ordHigh = row.hi;
       builtinTypes_[asciiLower(row.name)] = t;
     }
     for (const auto& v : libs_)
       if (v.always) visible_.push_back(v.lib.get());
   }
 
+  // Every failure while reading a script is a syntax error at the token being read: a
+  // conversion or range fault in a constant expression never leaves the parser as anything else.
   std::unique_ptr<Program> run() {
+    try {
+      return parseAll();
+    } catch (const ScriptError&) {
+      throw;
+    } catch (const std::bad_alloc&) {
+      fail(peek().pos, "Out of memory");
+    } catch (const std::exception& e) {
+      fail(peek().pos, e.what());
+    } catch (...) {
+      fail(peek().pos, "Internal error while reading the script");
+    }
+  }
+
+ private:
+  std::unique_ptr<Program> parseAll() {
     prog_ = std::make_unique<Program>();
     prog_->main = std::make_unique<BlockStmt>();
     scopes_.push_back(Scope{});
@@ -100,7 +158,6 @@ class Parser {
     return std::move(prog_);
   }
 
- private:
   std::vector<Token> toks_;
   size_t p_ = 0;
   const std::vector<VisibleLibrary>& libs_;
@@ -196,10 +253,23 @@ class Parser {
     else if (s.level == 0) e = std::make_unique<GlobalVarExpr>(s.index);
     else if (hops == 0) e = std::make_unique<LocalVarExpr>(s.index);
     else e = std::make_unique<OuterVarExpr>(hops, s.index);
-    e->type = s.type;
     e->pos = pos;
+    if (s.field >= 0) return fieldExpr(std::move(e), s.field, s.type, pos);
+    e->type = s.type;
     e->st = s.type ? s.type->st : SType::Variant;
+    if (s.type && s.type->ord == OrdKind::Enum) e->enumType = s.type.get();
     return e;
+  }
+
+  ExprP fieldExpr(ExprP base, int index, const TypeP& type, SourcePos pos) {
+    auto f = std::make_unique<FieldExpr>();
+    f->pos = pos;
+    f->base = std::move(base);
+    f->index = index;
+    f->type = type;
+    f->st = type ? type->st : SType::Variant;
+    if (type && type->ord == OrdKind::Enum) f->enumType = type.get();
+    return f;
   }
 
   const Sym* findInScopes(const std::string& key, std::vector<const Scope*>* withs) const {
@@ -372,6 +442,9 @@ class Parser {
       case Tok::KwType: next(); parseTypeSection(); return true;
       case Tok::KwProcedure: next(); parseRoutine(false); return true;
       case Tok::KwFunction: next(); parseRoutine(true); return true;
+      case Tok::Ident:
+        if (atIdent("label") && (peek(1).kind == Tok::Ident || peek(1).kind == Tok::IntLit)) fail(peek().pos, "Labels and 'goto' are not supported");
+        return false;
       default: return false;
     }
   }
@@ -410,28 +483,53 @@ class Parser {
     inits.emplace_back(s.index, std::move(v));
   }
 
-  // A constant or, for a typed array constant, a parenthesized list of them.
+  // A constant or, for a typed array or record constant, a parenthesized list of them.
   ExprP parseTypedConstValue(const TypeP& type) {
+    NestGuard guard(*this);
     if (type && type->st == SType::Array && at(Tok::LParen)) {
       SourcePos pos = next().pos;
-      auto lit = std::make_unique<ArrayLitExpr>();
-      lit->pos = pos;
-      do lit->items.push_back(parseTypedConstValue(type->elem));
-      while (accept(Tok::Comma));
+      std::vector<Variant> items;
+      do {
+        ExprP item = parseTypedConstValue(type->elem);
+        checkConvertible(type->elem.get(), *item);
+        items.push_back(coerceTo(type->elem.get(), constValue(*item)));
+      } while (accept(Tok::Comma));
       expect(Tok::RParen);
-      Variant arr = constValue(*lit);
+      int32_t low = 0;
       if (!type->dynamic) {
-        int32_t n = type->high - type->low + 1;
-        if (static_cast<int32_t>(arr.arr().items.size()) != n)
-          fail(pos, "Number of elements (" + std::to_string(arr.arr().items.size()) + ") differs from declaration (" +
+        int64_t n = static_cast<int64_t>(type->high) - type->low + 1;
+        if (static_cast<int64_t>(items.size()) != n)
+          fail(pos, "Number of elements (" + std::to_string(items.size()) + ") differs from declaration (" +
                         std::to_string(n) + ")");
-        arr = Variant::arrayOf(arr.arr().items, type->low);
+        low = type->low;
       }
-      for (int32_t i = arr.lowBound(); i <= arr.highBound(); ++i)
-        arr.atMut(i) = coerceTo(type->elem.get(), arr.at(i));
-      return std::make_unique<ConstExpr>(arr, SType::Array);
+      auto c = std::make_unique<ConstExpr>(Variant::arrayOf(std::move(items), low), SType::Array);
+      c->pos = pos;
+      return c;
     }
-    return parseConstExpr();
+    if (type && type->st == SType::Record && at(Tok::LParen)) {
+      SourcePos pos = next().pos;
+      Variant rec = defaultValue(type.get());
+      while (!at(Tok::RParen)) {
+        SourcePos fp = peek().pos;
+        std::string n = expectIdent();
+        int fi = type->fieldIndex(n);
+        if (fi < 0) fail(fp, "Unknown record field: '" + n + "'");
+        expect(Tok::Colon);
+        const TypeP& ft = type->fields[static_cast<size_t>(fi)].type;
+        ExprP v = parseTypedConstValue(ft);
+        checkConvertible(ft.get(), *v);
+        rec.atMut(fi) = coerceTo(ft.get(), constValue(*v));
+        if (!accept(Tok::Semi)) break;
+      }
+      expect(Tok::RParen);
+      auto c = std::make_unique<ConstExpr>(rec, SType::Record);
+      c->pos = pos;
+      return c;
+    }
+    ExprP e = parseConstExpr();
+    checkConvertible(type.get(), *e);
+    return e;
   }
 
   void parseConstSection() {
@@ -473,19 +571,155 @@ class Parser {
     }
   }
 
-  TypeP parseType() {
+  // An ordinal constant: its number and how values of its type are held.
+  int64_t ordinalConst(Expr& e, OrdKind& kind) {
+    Variant v = constValue(e);
+    if (v.kind() == VarKind::Bool) kind = OrdKind::Boolean;
+    else if (isCharValue(v)) kind = OrdKind::Char;
+    else if (v.kind() == VarKind::Int32 || v.kind() == VarKind::Int64) kind = OrdKind::Integer;
+    else fail(e.pos, "Ordinal constant expected");
+    return ordinalOf(v);
+  }
+
+  TypeP keep(std::shared_ptr<TypeDesc> t) {
+    prog_->types.push_back(t);
+    return t;
+  }
+
+  // lo..hi with constant bounds: a subrange of integers, characters, Booleans or an enumeration.
+  TypeP parseSubrange() {
+    ExprP lo = parseConstExpr();
+    expect(Tok::DotDot);
+    ExprP hi = parseConstExpr();
+    OrdKind k1, k2;
+    int64_t l = ordinalConst(*lo, k1), h = ordinalConst(*hi, k2);
+    if (k1 != k2) fail(hi->pos, "Type mismatch in subrange bounds");
+    if (h < l) fail(lo->pos, "High range limit < low range limit");
+    auto t = std::make_shared<TypeDesc>();
+    t->st = k1 == OrdKind::Char ? SType::String : k1 == OrdKind::Boolean ? SType::Boolean
+            : (l < INT32_MIN || h > INT32_MAX) ? SType::Int64 : SType::Integer;
+    t->name = "subrange";
+    t->ord = lo->enumType ? OrdKind::Enum : k1;
+    t->ordLow = l;
+    t->ordHigh = h;
+    if (lo->enumType) t->enumNames = lo->enumType->enumNames;
+    return keep(t);
+  }
+
+  // (a, b, c): the names become constants 0, 1, 2 of the new type.
+  TypeP parseEnum() {
+    expect(Tok::LParen);
+    auto t = std::make_shared<TypeDesc>();
+    t->st = SType::Integer;
+    t->name = "enumeration";
+    t->ord = OrdKind::Enum;
+    auto names = std::make_shared<std::vector<std::string>>();
+    std::vector<std::pair<std::string, SourcePos>> decl;
+    std::vector<int64_t> values;
+    int64_t next = 0;
+    do {
+      SourcePos pos = peek().pos;
+      std::string n = expectIdent();
+      if (accept(Tok::Eq)) {
+        ExprP e = parseConstExpr();
+        OrdKind k;
+        next = ordinalConst(*e, k);
+        if (next < INT32_MIN || next > INT32_MAX) fail(e->pos, "Enumeration value out of range");
+      }
+      decl.emplace_back(n, pos);
+      values.push_back(next++);
+    } while (accept(Tok::Comma));
+    expect(Tok::RParen);
+    t->ordLow = values.front();
+    t->ordHigh = values.front();
+    for (int64_t v : values) {
+      t->ordLow = std::min(t->ordLow, v);
+      t->ordHigh = std::max(t->ordHigh, v);
+    }
+    if (t->ordHigh - t->ordLow > 65535) fail(decl.front().second, "Enumeration too large");
+    names->assign(static_cast<size_t>(t->ordHigh - t->ordLow + 1), std::string());
+    for (size_t i = 0; i < decl.size(); ++i) (*names)[static_cast<size_t>(values[i] - t->ordLow)] = decl[i].first;
+    t->enumNames = names;
+    TypeP kept = keep(t);
+    for (size_t i = 0; i < decl.size(); ++i) {
+      Sym s;
+      s.k = Sym::K::Const;
+      s.value = Variant(static_cast<int32_t>(values[i]));
+      s.constType = SType::Integer;
+      s.type = kept;
+      declare(decl[i].first, s, decl[i].second);
+    }
+    return kept;
+  }
+
+  TypeP parseRecord() {
+    SourcePos pos = expect(Tok::KwRecord).pos;
+    auto t = std::make_shared<TypeDesc>();
+    t->st = SType::Record;
+    t->name = "record";
+    while (!at(Tok::KwEnd)) {
+      if (at(Tok::KwCase)) fail(peek().pos, "Variant parts of records are not supported");
+      std::vector<std::pair<std::string, SourcePos>> names;
+      do {
+        SourcePos p = peek().pos;
+        names.emplace_back(expectIdent(), p);
+      } while (accept(Tok::Comma));
+      expect(Tok::Colon);
+      TypeP ft = parseType();
+      for (auto& [n, p] : names) {
+        if (t->fieldIndex(n) >= 0) fail(p, "Duplicate identifier: '" + n + "'");
+        t->fields.push_back({n, ft && ft->st != SType::Variant ? ft : nullptr});
+      }
+      if (!accept(Tok::Semi)) break;
+    }
+    expect(Tok::KwEnd);
+    if (itemCount(t.get()) > kMaxStaticItems) fail(pos, "Data type too large");
+    return keep(t);
+  }
+
+  // One index range of a static array: lo..hi or the name of an ordinal type.
+  void parseIndexRange(int64_t& l, int64_t& h, OrdKind& kind) {
     SourcePos pos = peek().pos;
+    if (at(Tok::Ident) && (peek(1).kind == Tok::Comma || peek(1).kind == Tok::RBracket)) {
+      Sym s;
+      if (lookup(peek().text, s, nullptr) && s.k == Sym::K::Type) {
+        next();
+        if (!s.type || s.type->ord == OrdKind::None) fail(pos, "Ordinal type expected");
+        l = s.type->ordLow;
+        h = s.type->ordHigh;
+        kind = s.type->ord == OrdKind::Enum ? OrdKind::Integer : s.type->ord;
+        return;
+      }
+    }
+    ExprP lo = parseConstExpr();
+    expect(Tok::DotDot);
+    ExprP hi = parseConstExpr();
+    OrdKind k2;
+    l = ordinalConst(*lo, kind);
+    h = ordinalConst(*hi, k2);
+    if (kind != k2) fail(hi->pos, "Type mismatch in array bounds");
+    if (h < l) fail(lo->pos, "High range limit < low range limit");
+  }
+
+  TypeP parseType() {
+    NestGuard guard(*this);
+    SourcePos pos = peek().pos;
+    if (atIdent("packed")) next();
     if (accept(Tok::KwArray)) {
       if (accept(Tok::LBracket)) {
-        std::vector<std::pair<int32_t, int32_t>> dims;
+        struct Dim {
+          int64_t lo, hi;
+          OrdKind kind;
+        };
+        std::vector<Dim> dims;
         do {
-          ExprP lo = parseConstExpr();
-          expect(Tok::DotDot);
-          ExprP hi = parseConstExpr();
-          int32_t l = constValue(*lo).toInt32(), h = constValue(*hi).toInt32();
-          if (h < l) fail(lo->pos, "High range limit < low range limit");
-          if (static_cast<int64_t>(h) - l > 10000000) fail(lo->pos, "Array too large");
-          dims.emplace_back(l, h);
+          SourcePos dp = peek().pos;
+          Dim d{};
+          parseIndexRange(d.lo, d.hi, d.kind);
+          // Variant arrays keep their high bound as low + count - 1, so it stays below MaxInt.
+          if (d.lo < INT32_MIN || d.hi >= INT32_MAX) fail(dp, "Array bounds out of range");
+          if (d.hi - d.lo >= kMaxStaticItems) fail(dp, "Array too large");
+          dims.push_back(d);
         } while (accept(Tok::Comma));
         expect(Tok::RBracket);
         expect(Tok::KwOf);
@@ -494,10 +728,12 @@ class Parser {
           auto t = std::make_shared<TypeDesc>();
           t->st = SType::Array;
           t->name = "array";
-          t->low = it->first;
-          t->high = it->second;
+          t->low = static_cast<int32_t>(it->lo);
+          t->high = static_cast<int32_t>(it->hi);
+          t->indexKind = it->kind;
           t->elem = elem;
-          elem = t;
+          if (itemCount(t.get()) > kMaxStaticItems) fail(pos, "Array too large");
+          elem = keep(t);
         }
         return elem;
       }
@@ -508,15 +744,28 @@ class Parser {
       t->dynamic = true;
       if (atIdent("const")) next();
       else t->elem = parseType();
-      return t;
+      return keep(t);
     }
     if (accept(Tok::KwSet)) {
       expect(Tok::KwOf);
-      parseType();
-      return TypeDesc::variant();
+      SourcePos mp = peek().pos;
+      TypeP m = parseType();
+      if (!m || m->ord == OrdKind::None) fail(mp, "Ordinal type expected");
+      if (m->ordHigh - m->ordLow > 255 || m->ordLow < 0) fail(mp, "A set may only have up to 256 elements");
+      auto t = std::make_shared<TypeDesc>();
+      t->st = SType::Set;
+      t->name = "set";
+      t->elem = m;
+      return keep(t);
     }
-    if (at(Tok::KwRecord)) fail(pos, "Record types are not supported");
-    if (at(Tok::LParen)) fail(pos, "Enumerated types are not supported");
+    if (at(Tok::KwRecord)) return parseRecord();
+    if (at(Tok::LParen)) return parseEnum();
+    bool subrange = at(Tok::IntLit) || at(Tok::StrLit) || at(Tok::Minus) || at(Tok::Plus) ||
+                    (at(Tok::Ident) && peek(1).kind == Tok::DotDot);
+    if (subrange) return parseSubrange();
+    if (atIdent("class") || atIdent("object") || atIdent("interface"))
+      fail(pos, "Classes declared in a script are not supported");
+    if (at(Tok::Caret)) fail(pos, "Pointers are not supported");
     std::string name = expectIdent();
     while (accept(Tok::Dot)) name = expectIdent();  // unit-qualified type name
     if (com::sameTextAscii(name, "string") && accept(Tok::LBracket)) {
@@ -647,6 +896,11 @@ class Parser {
       } while (accept(Tok::Comma));
       TypeP type;
       if (accept(Tok::Colon)) type = parseType();
+      if (type && type->st == SType::Array && type->dynamic) {
+        auto open = std::make_shared<TypeDesc>(*type);
+        open->open = true;
+        type = keep(open);
+      }
       ExprP def;
       if (accept(Tok::Eq)) {
         if (mode == ParamMode::Var || mode == ParamMode::Out) fail(peek().pos, "Default value for a var parameter");
@@ -782,6 +1036,7 @@ class Parser {
         if (loopDepth_ == 0) fail(pos, "BREAK or CONTINUE outside of a loop");
         return std::make_unique<FlowStmt>(key == "break" ? Flow::Break : Flow::Continue);
       }
+      if (!declared && key == "goto") fail(pos, "'goto' is not supported");
       if (!declared && key == "exit") {
         next();
         auto e = std::make_unique<ExitStmt>();
@@ -878,6 +1133,16 @@ class Parser {
     }
     if (v.k != Sym::K::Var) fail(pos, "Illegal counter variable");
     s->var = varExpr(v, pos);
+    if (accept(Tok::KwIn)) {
+      auto fi = std::make_unique<ForInStmt>();
+      fi->var = std::move(s->var);
+      fi->items = parseExpr();
+      expect(Tok::KwDo);
+      ++loopDepth_;
+      fi->body = parseStatement();
+      --loopDepth_;
+      return fi;
+    }
     expect(Tok::Assign);
     s->from = parseExpr();
     if (accept(Tok::KwDownto)) s->down = true;
@@ -925,11 +1190,43 @@ class Parser {
     expect(Tok::KwWith);
     auto s = std::make_unique<WithStmt>();
     int pushed = 0;
+    struct PopScopes {
+      Parser& p;
+      int& n;
+      ~PopScopes() {
+        for (int i = 0; i < n; ++i) p.scopes_.pop_back();
+      }
+    } pop{*this, pushed};
     do {
       ExprP obj = parseExpr();
       Sym slot = newVar(nullptr);
-      ExprP slotExpr = varExpr(slot, obj->pos);
-      s->bindings.emplace_back(std::move(slotExpr), std::move(obj));
+      WithBinding b;
+      b.slot = varExpr(slot, obj->pos);
+      const TypeDesc* rt = obj->declaredType();
+      if (rt && rt->st == SType::Record) {
+        // The record's fields are names of this scope, reached through a reference to it.
+        b.refIndex = routine() ? routine()->numRefs++ : prog_->numMainRefs++;
+        Scope w;
+        w.routine = routine();
+        w.level = level();
+        for (size_t i = 0; i < rt->fields.size(); ++i) {
+          Sym fs;
+          fs.k = Sym::K::Var;
+          fs.level = level();
+          fs.index = b.refIndex;
+          fs.ref = true;
+          fs.field = static_cast<int>(i);
+          fs.type = rt->fields[i].type;
+          w.names[asciiLower(rt->fields[i].name)] = fs;
+        }
+        b.object = std::move(obj);
+        s->bindings.push_back(std::move(b));
+        scopes_.push_back(std::move(w));
+        ++pushed;
+        continue;
+      }
+      b.object = std::move(obj);
+      s->bindings.push_back(std::move(b));
       Scope w;
       w.isWith = true;
       w.routine = routine();
@@ -940,13 +1237,7 @@ class Parser {
       ++pushed;
     } while (accept(Tok::Comma));
     expect(Tok::KwDo);
-    try {
-      s->body = parseStatement();
-    } catch (...) {
-      for (int i = 0; i < pushed; ++i) scopes_.pop_back();
-      throw;
-    }
-    for (int i = 0; i < pushed; ++i) scopes_.pop_back();
+    s->body = parseStatement();
     return s;
   }
 
@@ -1049,7 +1340,19 @@ class Parser {
     }
   }
 
+  static bool isSetValue(const Expr& e) { return e.st == SType::Set || dynamic_cast<const SetLitExpr*>(&e); }
+
   ExprP makeBinary(BinOp op, ExprP a, ExprP b, SourcePos pos) {
+    if (isSetValue(*a) && isSetValue(*b) && (a->st == SType::Set || b->st == SType::Set || op != BinOp::Eq)) {
+      bool setOperator = op == BinOp::Add || op == BinOp::Sub || op == BinOp::Mul || op == BinOp::Eq ||
+                         op == BinOp::Ne || op == BinOp::Le || op == BinOp::Ge;
+      if (!setOperator) fail(pos, std::string("Operator '") + binOpText(op) + "' does not apply to sets");
+      bool constant = a->isConstant() && b->isConstant();
+      ExprP e = std::make_unique<SetBinaryExpr>(op, std::move(a), std::move(b));
+      e->pos = pos;
+      e->st = op == BinOp::Add || op == BinOp::Sub || op == BinOp::Mul ? SType::Set : SType::Boolean;
+      return constant ? fold(std::move(e)) : std::move(e);
+    }
     SType st;
     if (op >= BinOp::Eq) st = SType::Boolean;
     else if (op == BinOp::And || op == BinOp::Or || op == BinOp::Xor)
@@ -1224,16 +1527,23 @@ class Parser {
   }
 
   // --- designators ----------------------------------------------------------------------------
-  ExprP parseArgs(std::vector<ExprP>& out, bool writeStyle) {
+  ExprP parseArgs(std::vector<ExprP>& out, bool writeStyle, RefMask byRef = 0) {
     expect(Tok::LParen);
     if (accept(Tok::RParen)) return nullptr;
     do {
       ExprP a = parseExpr();
+      if (out.size() < 64 && (byRef & refParam(static_cast<int>(out.size())))) {
+        out.push_back(std::move(a));  // a variable argument (Str's result) is no write item
+        continue;
+      }
+      const TypeDesc* dt = a->declaredType();
+      const TypeDesc* enumeration = a->enumType ? a->enumType : dt && dt->ord == OrdKind::Enum ? dt : nullptr;
       if (writeStyle && at(Tok::Colon)) {
         auto w = std::make_unique<WriteArgExpr>();
         w->pos = a->pos;
         w->valueType = a->st;
         w->value = std::move(a);
+        w->enumeration = enumeration;
         next();
         w->width = parseExpr();
         if (accept(Tok::Colon)) w->decimals = parseExpr();
@@ -1243,6 +1553,7 @@ class Parser {
         w->pos = a->pos;
         w->valueType = a->st;
         w->value = std::move(a);
+        w->enumeration = enumeration;
         a = std::move(w);
       }
       out.push_back(std::move(a));
@@ -1289,6 +1600,7 @@ class Parser {
       case Sym::K::Const: {
         auto e = std::make_unique<ConstExpr>(s.value, s.constType);
         e->pos = pos;
+        if (s.type && s.type->ord == OrdKind::Enum) e->enumType = s.type.get();
         return e;
       }
       case Sym::K::Routine: {
@@ -1307,7 +1619,7 @@ class Parser {
         c->st = fn->resultType;
         if (at(Tok::LParen)) {
           if (ExprP range = typeRangeArg(fn)) return range;
-          parseArgs(c->args, fn->writeArgs);
+          parseArgs(c->args, fn->writeArgs, fn->byRef);
         }
         if (fn->resultLikeArgs && !c->args.empty()) {
           SType st = c->args[0]->st;
@@ -1319,6 +1631,12 @@ class Parser {
         if (fn->maxArgs >= 0 && n > fn->maxArgs) fail(pos, "Too many actual parameters for '" + fn->name + "'");
         if (fn->isProcedure && !statementStart) fail(pos, "Procedure '" + fn->name + "' has no value");
         checkRefArgs(fn->name, c->args, fn->byRef);
+        if (ExprP range = typedRange(fn, c->args, pos)) return range;
+        // Succ, Pred and casts keep an enumeration's type for Write.
+        if (c->args.size() == 1 && (com::sameTextAscii(fn->name, "Succ") || com::sameTextAscii(fn->name, "Pred"))) {
+          c->enumType = c->args[0]->enumType;
+          c->st = c->args[0]->st;
+        }
         return c;
       }
       case Sym::K::HostVar: {
@@ -1360,6 +1678,7 @@ class Parser {
         c->value = parseExpr();
         c->type = s.type;
         c->st = s.type->st;
+        if (s.type->ord == OrdKind::Enum) c->enumType = s.type.get();
         expect(Tok::RParen);
         return c;
       }
@@ -1375,37 +1694,59 @@ class Parser {
     fail(pos, "Undeclared identifier: '" + name + "'");
   }
 
-  // High(Integer), Low(Byte): the bounds of an ordinal type name.
+  ExprP ordinalConstExpr(const TypeDesc& t, bool high, SourcePos pos) {
+    OrdKind k = t.ord == OrdKind::Enum ? OrdKind::Integer : t.ord;
+    int64_t v = high ? t.ordHigh : t.ordLow;
+    SType st = k == OrdKind::Char ? SType::String : k == OrdKind::Boolean ? SType::Boolean
+               : (v >= INT32_MIN && v <= INT32_MAX) ? SType::Integer : SType::Int64;
+    auto e = std::make_unique<ConstExpr>(ordinalValue(k, v), st);
+    e->pos = pos;
+    if (t.ord == OrdKind::Enum) e->enumType = &t;
+    return e;
+  }
+
+  // High(Integer), Low(TKind), High(Char): the bounds of an ordinal type name.
   ExprP typeRangeArg(const HostFunction* fn) {
     bool high = com::sameTextAscii(fn->name, "High");
     if (!high && !com::sameTextAscii(fn->name, "Low")) return nullptr;
     if (peek(1).kind != Tok::Ident || peek(2).kind != Tok::RParen) return nullptr;
-    struct Range {
-      const char* name;
-      int64_t lo, hi;
-    };
-    static const Range ranges[] = {
-        {"Integer", INT32_MIN, INT32_MAX}, {"LongInt", INT32_MIN, INT32_MAX}, {"Int64", INT64_MIN, INT64_MAX},
-        {"Cardinal", 0, UINT32_MAX},       {"LongWord", 0, UINT32_MAX},       {"SmallInt", INT16_MIN, INT16_MAX},
-        {"ShortInt", INT8_MIN, INT8_MAX},  {"Byte", 0, UINT8_MAX},            {"Word", 0, UINT16_MAX},
-    };
-    for (const auto& r : ranges) {
-      if (!com::sameTextAscii(peek(1).text, r.name)) continue;
-      SourcePos pos = peek(1).pos;
+    Sym s;
+    if (!lookup(peek(1).text, s, nullptr) || s.k != Sym::K::Type || !s.type) return nullptr;
+    SourcePos pos = peek(1).pos;
+    const TypeDesc& t = *s.type;
+    if (t.ord != OrdKind::None) {
       next();
       next();
       next();
-      int64_t v = high ? r.hi : r.lo;
-      ExprP e = v >= INT32_MIN && v <= INT32_MAX ? std::make_unique<ConstExpr>(Variant(static_cast<int32_t>(v)), SType::Integer)
-                                                 : std::make_unique<ConstExpr>(Variant(v), SType::Int64);
-      e->pos = pos;
-      return e;
+      return ordinalConstExpr(t, high, pos);
     }
-    if (com::sameTextAscii(peek(1).text, "Boolean")) {
+    if (t.st == SType::Array && !t.dynamic) {
       next();
       next();
       next();
-      return std::make_unique<ConstExpr>(Variant(high), SType::Boolean);
+      TypeDesc index;
+      index.ord = t.indexKind;
+      index.ordLow = t.low;
+      index.ordHigh = t.high;
+      return ordinalConstExpr(index, high, pos);
+    }
+    return nullptr;
+  }
+
+  // Low(x), High(x) of a variable whose type is known: an ordinal's range, a static array's
+  // bounds in the type of its index.
+  ExprP typedRange(const HostFunction* fn, const ExprList& args, SourcePos pos) {
+    bool high = com::sameTextAscii(fn->name, "High");
+    if ((!high && !com::sameTextAscii(fn->name, "Low")) || args.size() != 1) return nullptr;
+    const TypeDesc* t = args[0]->declaredType();
+    if (!t) return nullptr;
+    if (t->ord != OrdKind::None && t->ord != OrdKind::Integer) return ordinalConstExpr(*t, high, pos);
+    if (t->st == SType::Array && !t->dynamic && t->indexKind != OrdKind::Integer) {
+      auto index = std::make_shared<TypeDesc>();
+      index->ord = t->indexKind;
+      index->ordLow = t->low;
+      index->ordHigh = t->high;
+      return ordinalConstExpr(*keep(index), high, pos);
     }
     return nullptr;
   }
@@ -1499,6 +1840,16 @@ class Parser {
   ExprP parsePostfix(ExprP e) {
     for (;;) {
       SourcePos pos = peek().pos;
+      const TypeDesc* rt = e->declaredType();
+      if (rt && rt->st == SType::Record && at(Tok::Dot)) {
+        next();
+        SourcePos fp = peek().pos;
+        std::string fname = expectIdent();
+        int fi = rt->fieldIndex(fname);
+        if (fi < 0) fail(fp, "Unknown record field: '" + fname + "'");
+        e = fieldExpr(std::move(e), fi, rt->fields[static_cast<size_t>(fi)].type, fp);
+        continue;
+      }
       if (accept(Tok::Dot)) {
         auto m = std::make_unique<MemberExpr>();
         m->pos = pos;
@@ -1516,7 +1867,10 @@ class Parser {
         const TypeDesc* t = e->declaredType();
         ix->base = std::move(e);
         do {
-          ix->index.push_back(parseExpr());
+          ExprP index = parseExpr();
+          if (t && t->st == SType::Array && !t->dynamic && t->indexKind != OrdKind::Integer)
+            index = std::make_unique<OrdinalExpr>(std::move(index));
+          ix->index.push_back(std::move(index));
           if (t && t->st == SType::Array) t = t->elem.get();
           else if (t && t->st == SType::String) t = TypeDesc::of(SType::String).get();
           else t = nullptr;
@@ -1525,6 +1879,7 @@ class Parser {
         if (t && t->st != SType::Variant) {
           ix->elemType = std::make_shared<TypeDesc>(*t);
           ix->st = t->st;
+          if (t->ord == OrdKind::Enum) ix->enumType = t;
         }
         e = std::move(ix);
       } else if (at(Tok::Caret)) {
@@ -1551,7 +1906,15 @@ class Parser {
 }  // namespace
 
 std::unique_ptr<Program> parseProgram(std::string_view source, const std::vector<VisibleLibrary>& libraries) {
-  return Parser(source, libraries).run();
+  std::unique_ptr<Parser> parser;
+  try {
+    parser = std::make_unique<Parser>(source, libraries);
+  } catch (const ScriptError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw ScriptError(ScriptError::Kind::Syntax, e.what(), SourcePos{});
+  }
+  return parser->run();
 }
 
 }  // namespace fis::pascal

@@ -103,13 +103,14 @@ std::string lower(const std::string& s) { return text::lowerAscii(s); }
 
 std::string hexDigits(uint64_t v, int digits) {
   static const char* hex = "0123456789ABCDEF";
+  if (digits > kMaxHexDigits) fail("ERangeError", "IntToHex: " + std::to_string(digits) + " digits is too many");
   std::string s;
   do {
-    s.insert(s.begin(), hex[v & 15]);
+    s.push_back(hex[v & 15]);
     v >>= 4;
   } while (v);
-  while (static_cast<int>(s.size()) < digits) s.insert(s.begin(), '0');
-  return s;
+  if (static_cast<int>(s.size()) < digits) s.append(static_cast<size_t>(digits) - s.size(), '0');
+  return std::string(s.rbegin(), s.rend());
 }
 
 void textFn(Library& lib, const char* name, std::string (*fn)(const std::string&)) {
@@ -164,9 +165,11 @@ void addSysUtilsRoutines(Library& lib) {
   });
   lib.addFunction("StringOfChar", 2, [](VariantList& a) {
     int64_t n = a[1].toInt64();
-    if (n > 100000000) fail("EOutOfMemory", "Out of memory");
     std::string c = textOf(a[0]);
+    if (n <= 0 || c.empty()) return Variant(std::string());
+    checkResultSize(static_cast<double>(n) * static_cast<double>(c.size()));
     std::string out;
+    out.reserve(static_cast<size_t>(n) * c.size());
     for (int64_t i = 0; i < n; ++i) out += c;
     return Variant(out);
   });

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "Exceptions.h"
+#include "Ordinals.h"
 #include "Rtl.h"
 #include "Strings.h"
 #include "VariantOps.h"
@@ -54,6 +55,17 @@ Variant resized(const Variant& a, const VariantList& lens, size_t k) {
   if (k + 1 < lens.size())
     for (auto& it : items) it = resized(it, lens, k + 1);
   return Variant::arrayOf(std::move(items), 0);
+}
+
+// Inc, Dec, Succ, Pred: a character moves to the next code point, a Boolean to the other value,
+// a number by `by` (widening to Int64 rather than overflowing).
+Variant ordinalStep(const Variant& v, int64_t by) {
+  if (v.isString()) {
+    if (!isCharValue(v)) fail("EConvertError", "An ordinal value is expected, not the text '" + v.str() + "'");
+    return ordinalValue(OrdKind::Char, ordinalOf(v) + by);
+  }
+  if (v.kind() == VarKind::Bool) return Variant(((v.toBool() ? 1 : 0) + by) % 2 != 0);
+  return binaryOp(BinOp::Add, v.isEmpty() ? Variant(int32_t{0}) : v, intVariant(by));
 }
 
 }  // namespace
@@ -134,7 +146,7 @@ void addSystemRoutines(Library& lib) {
       std::string s = a[0].str();
       int64_t n = a[1].toInt64();
       if (n < 0) n = 0;
-      if (n > 1000000000) fail("EOutOfMemory", "Out of memory");
+      checkResultSize(static_cast<double>(n));
       s.resize(static_cast<size_t>(n), ' ');
       a[0] = Variant(std::move(s));
       return Variant();
@@ -144,13 +156,19 @@ void addSystemRoutines(Library& lib) {
     return Variant();
   }, refParam(0));
   lib.addProcedure("Inc", 1, 2, [](VariantList& a) {
-    Variant step = a.size() > 1 ? a[1] : Variant(int32_t{1});
-    a[0] = binaryOp(BinOp::Add, a[0].isEmpty() ? Variant(int32_t{0}) : a[0], step);
+    a[0] = ordinalStep(a[0], a.size() > 1 ? a[1].toInt64() : 1);
     return Variant();
   }, refParam(0));
   lib.addProcedure("Dec", 1, 2, [](VariantList& a) {
-    Variant step = a.size() > 1 ? a[1] : Variant(int32_t{1});
-    a[0] = binaryOp(BinOp::Sub, a[0].isEmpty() ? Variant(int32_t{0}) : a[0], step);
+    a[0] = ordinalStep(a[0], a.size() > 1 ? -a[1].toInt64() : -1);
+    return Variant();
+  }, refParam(0));
+  lib.addProcedure("Include", 2, [](VariantList& a) {
+    a[0] = setUnion(a[0], Variant::arrayOf({a[1]}, 0));
+    return Variant();
+  }, refParam(0));
+  lib.addProcedure("Exclude", 2, [](VariantList& a) {
+    a[0] = setDifference(a[0], Variant::arrayOf({a[1]}, 0));
     return Variant();
   }, refParam(0));
   lib.addFunction("Chr", 1, [](VariantList& a) {
@@ -169,8 +187,8 @@ void addSystemRoutines(Library& lib) {
     }
     return intVariant(v.toInt64());
   });
-  lib.addFunction("Succ", 1, [](VariantList& a) { return binaryOp(BinOp::Add, a[0], Variant(int32_t{1})); });
-  lib.addFunction("Pred", 1, [](VariantList& a) { return binaryOp(BinOp::Sub, a[0], Variant(int32_t{1})); });
+  lib.addFunction("Succ", 1, [](VariantList& a) { return ordinalStep(a[0], 1); });
+  lib.addFunction("Pred", 1, [](VariantList& a) { return ordinalStep(a[0], -1); });
   lib.addFunction("High", 1, [](VariantList& a) {
     if (a[0].isArray()) return Variant(a[0].highBound());
     return Variant(static_cast<int32_t>(textOf(a[0]).size()));

@@ -99,7 +99,7 @@ void addVariantRoutines(Library& lib) {
     const auto& items = b.arr().items;
     if (items.size() != 2) fail("EVariantError", "VarArrayCreate: one pair of bounds is expected");
     int64_t lo = items[0].toInt64(), hi = items[1].toInt64();
-    if (hi < lo - 1 || hi - lo > 50000000 || lo < INT32_MIN || hi > INT32_MAX)
+    if (hi < lo - 1 || hi - lo > 50000000 || lo < INT32_MIN || hi >= INT32_MAX)
       fail("EVariantError", "Variant array bounds error: " + std::to_string(lo) + ".." + std::to_string(hi));
     return Variant::array(static_cast<int32_t>(lo), static_cast<int32_t>(hi));
   });
@@ -121,7 +121,7 @@ void addVariantRoutines(Library& lib) {
     arrayArg(v);
     int64_t hi = a[1].toInt64();
     int32_t lo = v.lowBound();
-    if (hi < lo - 1 || hi - lo > 50000000) fail("EVariantError", "Variant array bounds error");
+    if (hi < lo - 1 || hi - lo > 50000000 || hi >= INT32_MAX) fail("EVariantError", "Variant array bounds error");
     auto& items = v.arrMut().items;
     items.resize(static_cast<size_t>(hi - lo + 1));
     return Variant();

@@ -96,6 +96,9 @@ Variant arith(BinOp op, const Variant& a, const Variant& b) {
       (cb == Cls::Str || cb == Cls::Empty)) {
     if (ca == Cls::Empty) return b;
     if (cb == Cls::Empty) return a;
+    if (a.str().size() + b.str().size() > kMaxTextBytes)
+      throw RuntimeFault("EOutOfMemory", "Out of memory: a text of " + std::to_string(a.str().size() + b.str().size()) +
+                                             " bytes is larger than a script may build");
     std::string s;
     s.reserve(a.str().size() + b.str().size());
     s += a.str();
