@@ -16,6 +16,7 @@ struct CrossCheck {
 const CrossCheck kStandardScripts[] = {
     {"lang", "control"}, {"lang", "routines"}, {"lang", "exceptions"}, {"lang", "strings"},
     {"lang", "arith"},   {"lang", "arrays"},   {"lang", "sets"},       {"lang", "casestmt"},
+    {"lang", "ordinals"}, {"lang", "enumsets"}, {"lang", "records"}, {"lang", "multiarrays"}, {"lang", "forin"},
     {"rtl", "sysutils_std"}, {"rtl", "format_std"}, {"rtl", "dates_std"},
 };
 
