@@ -246,14 +246,12 @@ std::string formatDateTime(const std::string& fmt, double v) {
     }
     if (c == 'a') {
       std::string rest = text::lowerAscii(fmt.substr(i, 5));
-      if (rest == "am/pm") {
-        out += p.h < 12 ? "AM" : "PM";
-        i += 5;
-        continue;
-      }
-      if (rest.substr(0, 3) == "a/p") {
-        out += p.h < 12 ? "A" : "P";
-        i += 3;
+      // am/pm and a/p print the half of the day in the letter case the format gives.
+      if (rest == "am/pm" || rest.substr(0, 3) == "a/p") {
+        size_t len = rest == "am/pm" ? 5 : 3;
+        std::string word = fmt.substr(i + (p.h < 12 ? 0 : len / 2 + 1), len / 2);
+        out += word;
+        i += len;
         continue;
       }
       if (rest.substr(0, 4) == "ampm") {
@@ -411,13 +409,19 @@ void addDateRoutines(Library& lib) {
   parser("StrToTime", false);
   parser("StrToDateDef", true);
   parser("StrToDateTimeDef", true);
+  lib.addFunction("TryStrToDate", 2, [](VariantList& a) {
+    double d = 0;
+    bool ok = !a[0].isEmptyOrNull() && parseDate(a[0].toString(), d) && inDateRange(d);
+    if (ok) a[1] = dateValue(d);
+    return Variant(ok);
+  }, refParam(1));
   lib.addFunction("FormatDateTime", 2, [](VariantList& a) {
     return Variant(formatDateTime(a[0].isEmptyOrNull() ? std::string() : a[0].toString(), dayOf(a[1])));
   });
   lib.resultType(SType::Date, {"Now", "Date", "Time", "EncodeDate", "EncodeTime", "EncodeDateTime", "IncMonth",
                                "IncYear", "IncDay", "IncWeek", "StartOfTheMonth", "EndOfTheMonth", "StartOfTheYear",
                                "EndOfTheYear", "DateOf", "TimeOf", "StrToDate", "StrToDateTime", "StrToTime"});
-  lib.resultType(SType::Boolean, {"IsLeapYear"});
+  lib.resultType(SType::Boolean, {"IsLeapYear", "TryStrToDate"});
   lib.resultType(SType::Integer, {"YearOf", "MonthOf", "DayOf", "HourOf", "MinuteOf", "SecondOf", "DayOfWeek",
                                   "DayOfTheWeek", "DaysBetween", "MonthsBetween", "DaysInAMonth", "DaysInMonth"});
   lib.resultType(SType::String, {"DateToStr", "TimeToStr", "DateTimeToStr", "FormatDateTime"});

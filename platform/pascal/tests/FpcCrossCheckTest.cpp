@@ -17,7 +17,7 @@ const CrossCheck kStandardScripts[] = {
     {"lang", "control"}, {"lang", "routines"}, {"lang", "exceptions"}, {"lang", "strings"},
     {"lang", "arith"},   {"lang", "arrays"},   {"lang", "sets"},       {"lang", "casestmt"},
     {"lang", "ordinals"}, {"lang", "enumsets"}, {"lang", "records"}, {"lang", "multiarrays"}, {"lang", "forin"},
-    {"rtl", "sysutils_std"}, {"rtl", "format_std"}, {"rtl", "dates_std"},
+    {"rtl", "sysutils_std"}, {"rtl", "format_std"}, {"rtl", "dates_std"}, {"rtl", "valstr_std"},
 };
 
 bool haveFpc() { return std::system("command -v fpc >/dev/null 2>&1") == 0; }
