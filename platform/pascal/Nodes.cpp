@@ -334,6 +334,42 @@ Variant BinaryExpr::eval(Frame& f) {
   return binaryOp(op, a, b);
 }
 
+int64_t IntBinaryExpr::evalInt(Frame& f) {
+  int64_t x = l->evalInt(f);
+  int64_t y = r->evalInt(f);
+  int64_t v = 0;
+  switch (op) {
+    case BinOp::Add:
+      if (__builtin_add_overflow(x, y, &v)) v = static_cast<int64_t>(static_cast<uint64_t>(x) + static_cast<uint64_t>(y));
+      return v;
+    case BinOp::Sub:
+      if (__builtin_sub_overflow(x, y, &v)) v = static_cast<int64_t>(static_cast<uint64_t>(x) - static_cast<uint64_t>(y));
+      return v;
+    case BinOp::Mul:
+      if (__builtin_mul_overflow(x, y, &v)) v = static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(y));
+      return v;
+    case BinOp::IntDiv:
+    case BinOp::Mod:
+      if (y == 0) fault("EDivByZero", "Division by zero");
+      if (y == -1) return op == BinOp::Mod ? 0 : static_cast<int64_t>(0 - static_cast<uint64_t>(x));
+      return op == BinOp::Mod ? x % y : x / y;
+    default: return binaryOp(op, Variant(x), Variant(y)).toInt64();
+  }
+}
+
+bool IntCompareExpr::evalBool(Frame& f) {
+  int64_t x = l->evalInt(f);
+  int64_t y = r->evalInt(f);
+  switch (op) {
+    case BinOp::Eq: return x == y;
+    case BinOp::Ne: return x != y;
+    case BinOp::Lt: return x < y;
+    case BinOp::Le: return x <= y;
+    case BinOp::Gt: return x > y;
+    default: return x >= y;
+  }
+}
+
 Variant ShortCircuitExpr::eval(Frame& f) {
   Variant a = l->eval(f);
   if (a.kind() == VarKind::Bool) {
@@ -645,9 +681,12 @@ Variant ScriptCallExpr::eval(Frame& f) {
         shadows = true;
       }
       act.refs[p.refSlot] = target;
+    } else if (a && p.type && p.type->st == SType::Integer && (a->st == SType::Integer || a->st == SType::Int64)) {
+      act.vals[p.slot] = Variant(wrapToInt32(a->evalInt(f)));
     } else {
       Variant v = a ? a->eval(f) : p.defaultValue->eval(f);
-      act.vals[p.slot] = p.type ? coerceTo(p.type.get(), std::move(v)) : std::move(v);
+      if (!p.type || VarExprBase::fits(p.type->st, v.kind())) act.vals[p.slot] = std::move(v);
+      else act.vals[p.slot] = coerceTo(p.type.get(), std::move(v));
     }
   }
   for (auto& [slot, init] : r.inits) act.vals[slot] = init;
@@ -724,6 +763,29 @@ Flow AssignStmt::exec(Frame& f) {
   return Flow::Normal;
 }
 
+Flow VarAssignStmt::exec(Frame& f) {
+  try {
+    if (intStore) {
+      int64_t v = value->evalInt(f);
+      Variant* p = target->addr(f);
+      if (target->st == SType::Integer) *p = Variant(wrapToInt32(v));
+      else *p = Variant(v);
+      return Flow::Normal;
+    }
+    Variant v = value->eval(f);
+    Variant* p = target->addr(f);
+    if (!target->type || VarExprBase::fits(target->type->st, v.kind())) *p = std::move(v);
+    else *p = coerceTo(target->type.get(), std::move(v));
+  } catch (const ScriptRaise&) {
+    throw;
+  } catch (const ScriptCancelled&) {
+    throw;
+  } catch (...) {
+    raiseHere(pos);
+  }
+  return Flow::Normal;
+}
+
 Flow CallStmt::exec(Frame& f) {
   try {
     call->run(f);
@@ -738,12 +800,12 @@ Flow CallStmt::exec(Frame& f) {
 }
 
 Flow IfStmt::exec(Frame& f) {
-  if (truthOf(cond->eval(f))) return then ? then->exec(f) : Flow::Normal;
+  if (cond->evalBool(f)) return then ? then->exec(f) : Flow::Normal;
   return otherwise ? otherwise->exec(f) : Flow::Normal;
 }
 
 Flow WhileStmt::exec(Frame& f) {
-  while (truthOf(cond->eval(f))) {
+  while (cond->evalBool(f)) {
     f.in->checkCancel(pos);
     Flow fl = body->exec(f);
     if (fl == Flow::Break) break;
@@ -758,7 +820,7 @@ Flow RepeatStmt::exec(Frame& f) {
     Flow fl = body->exec(f);
     if (fl == Flow::Break) break;
     if (fl == Flow::Exit) return fl;
-  } while (!truthOf(cond->eval(f)));
+  } while (!cond->evalBool(f));
   return Flow::Normal;
 }
 

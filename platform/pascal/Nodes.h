@@ -33,6 +33,9 @@ struct Expr {
   const TypeDesc* enumType = nullptr;  // the enumeration the value belongs to, when known
   virtual ~Expr() = default;
   virtual Variant eval(Frame& f) = 0;
+  // The value as an integer, for nodes the parser typed Integer or Int64; and as a condition.
+  virtual int64_t evalInt(Frame& f) { return eval(f).toInt64(); }
+  virtual bool evalBool(Frame& f) { return truthOf(eval(f)); }
   // Runs the expression as a statement (a call whose result is dropped).
   virtual void run(Frame& f) { eval(f); }
   virtual bool isConstant() const { return false; }
@@ -113,8 +116,15 @@ struct Routine {
 
 struct ConstExpr : Expr {
   Variant value;
-  explicit ConstExpr(Variant v, SType t = SType::Variant) : value(std::move(v)) { st = t; }
+  int64_t ival = 0;  // the value when it is an integer
+  explicit ConstExpr(Variant v, SType t = SType::Variant) : value(std::move(v)) {
+    st = t;
+    if (value.kind() == VarKind::Int32 || value.kind() == VarKind::Int64) ival = value.toInt64();
+  }
   Variant eval(Frame&) override { return value; }
+  int64_t evalInt(Frame& f) override {
+    return value.kind() == VarKind::Int32 || value.kind() == VarKind::Int64 ? ival : Expr::evalInt(f);
+  }
   bool isConstant() const override { return true; }
   const Variant* peek(Frame&) override { return &value; }
 };
@@ -142,6 +152,7 @@ struct VarExprBase : Expr {
     }
   }
   Variant eval(Frame& f) override { return *addr(f); }
+  int64_t evalInt(Frame& f) override { return addr(f)->toInt64(); }
   const Variant* peek(Frame& f) override { return addr(f); }
 };
 
@@ -193,6 +204,32 @@ struct BinaryExpr : Expr {
       : op(o), l(std::move(a)), r(std::move(b)),
         direct((l->isVariable() || l->isConstant()) && (r->isVariable() || r->isConstant())) {}
   Variant eval(Frame& f) override;
+};
+
+// + - * div mod on two operands the parser knows to be integers: computed without Variants on
+// the way, with the results Variant arithmetic gives (Integer op Integer widens to Int64
+// rather than overflowing; Int64 wraps around).
+struct IntBinaryExpr : Expr {
+  BinOp op;
+  ExprP l, r;
+  bool wide;  // an operand is an Int64
+  IntBinaryExpr(BinOp o, ExprP a, ExprP b)
+      : op(o), l(std::move(a)), r(std::move(b)), wide(l->st == SType::Int64 || r->st == SType::Int64) {}
+  int64_t evalInt(Frame& f) override;
+  Variant eval(Frame& f) override {
+    int64_t v = evalInt(f);
+    if (!wide && v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
+    return Variant(v);
+  }
+};
+
+// = <> < <= > >= on two integers.
+struct IntCompareExpr : Expr {
+  BinOp op;
+  ExprP l, r;
+  IntCompareExpr(BinOp o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) {}
+  bool evalBool(Frame& f) override;
+  Variant eval(Frame& f) override { return Variant(evalBool(f)); }
 };
 
 // and/or: short-circuit when the left operand is a Boolean, bitwise otherwise.
@@ -398,6 +435,15 @@ struct BlockStmt : Stmt {
 
 struct AssignStmt : Stmt {
   ExprP target, value;
+  Flow exec(Frame& f) override;
+};
+
+// Assignment to a plain variable or parameter: its storage is found once, and an integer value
+// of an integer variable is stored without a Variant on the way.
+struct VarAssignStmt : Stmt {
+  std::unique_ptr<VarExprBase> target;
+  ExprP value;
+  bool intStore = false;  // target Integer or Int64, value typed integral
   Flow exec(Frame& f) override;
 };
 

@@ -1055,9 +1055,19 @@ class Parser {
     ExprP target = parseDesignator(true);
     if (accept(Tok::Assign)) {
       if (!target->assignable()) fail(target->pos, "Left side cannot be assigned to");
+      ExprP value = parseExpr();
+      checkAssignable(*target, *value);
+      if (auto* v = dynamic_cast<VarExprBase*>(target.get())) {
+        auto a = std::make_unique<VarAssignStmt>();
+        bool intTarget = v->st == SType::Integer || v->st == SType::Int64;
+        a->intStore = intTarget && (value->st == SType::Integer || value->st == SType::Int64);
+        target.release();
+        a->target.reset(v);
+        a->value = std::move(value);
+        return a;
+      }
       auto a = std::make_unique<AssignStmt>();
-      a->value = parseExpr();
-      checkAssignable(*target, *a->value);
+      a->value = std::move(value);
       a->target = std::move(target);
       return a;
     }
@@ -1360,8 +1370,12 @@ class Parser {
            : (isOrdinalType(a->st) && isOrdinalType(b->st)) ? arithType(BinOp::Add, a->st, b->st) : SType::Variant;
     else st = arithType(op, a->st, b->st);
     bool constant = a->isConstant() && b->isConstant();
+    bool ints = (a->st == SType::Integer || a->st == SType::Int64) && (b->st == SType::Integer || b->st == SType::Int64);
+    bool intArith = op == BinOp::Add || op == BinOp::Sub || op == BinOp::Mul || op == BinOp::IntDiv || op == BinOp::Mod;
     ExprP e;
     if (op == BinOp::And || op == BinOp::Or) e = std::make_unique<ShortCircuitExpr>(op == BinOp::And, std::move(a), std::move(b));
+    else if (ints && intArith) e = std::make_unique<IntBinaryExpr>(op, std::move(a), std::move(b));
+    else if (ints && op >= BinOp::Eq) e = std::make_unique<IntCompareExpr>(op, std::move(a), std::move(b));
     else e = std::make_unique<BinaryExpr>(op, std::move(a), std::move(b));
     e->pos = pos;
     e->st = st;
