@@ -316,6 +316,11 @@ int Routine::minArgs() const {
 
 void Expr::assign(Frame&, Variant) { fault("EScriptError", "Left side cannot be assigned to"); }
 
+void IntVarExprBase::assign(Frame& f, Variant v) {
+  if (v.kind() != VarKind::Int32 && v.kind() != VarKind::Int64) v = coerceTo(type.get(), std::move(v));
+  storeInt(f, v.toInt64());
+}
+
 void HostVarExpr::assign(Frame&, Variant v) {
   if (!var->set) fault("EScriptError", "Cannot assign to the read-only '" + var->name + "'");
   var->set(v);
@@ -456,8 +461,7 @@ Variant IndexExpr::eval(Frame& f) {
   VariantList idx = evalArgs(f, index);
   Variant out;
   if (base->indexedGet(f, idx, out)) return out;
-  if (base->isVariable()) {
-    const Variant* p = base->addr(f);
+  if (const Variant* p = base->isVariable() ? base->addr(f) : nullptr) {
     if (p->isArray() && idx.size() == 1) out = p->at(checkedIndex(*p, idx[0]));
     else out = indexInto(*p, idx);
   } else {
@@ -651,24 +655,28 @@ Variant ScriptCallExpr::eval(Frame& f) {
     Interp& in;
     Arena<Variant>::Mark vm{};
     Arena<Variant*>::Mark rm{};
+    Arena<int64_t>::Mark im{};
     Variant* vals = nullptr;
     Variant** refs = nullptr;
-    size_t nv, nr;
-    Activation(Interp& i, size_t v, size_t r) : in(i), nv(v), nr(r) {
+    int64_t* ints = nullptr;
+    size_t nv, nr, ni;
+    Activation(Interp& i, size_t v, size_t r, size_t n) : in(i), nv(v), nr(r), ni(n) {
       vals = in.values.push(nv, vm);
       if (nr) refs = in.refs.push(nr, rm);
+      if (ni) ints = in.ints.push(ni, im);
       ++in.depth;
     }
     ~Activation() {
       --in.depth;
+      if (ni) in.ints.pop(im, ints, ni);
       if (nr) in.refs.pop(rm, refs, nr);
       in.values.pop(vm, vals, nv);
     }
-  } act(in, static_cast<size_t>(r.numLocals), static_cast<size_t>(r.numRefs));
+  } act(in, static_cast<size_t>(r.numLocals), static_cast<size_t>(r.numRefs), static_cast<size_t>(r.numInts));
 
   Frame* link = &f;
   for (int i = 0; i < linkHops; ++i) link = link->up;
-  Frame nf{act.vals, act.refs, link, &in};
+  Frame nf{act.vals, act.refs, link, &in, act.ints};
   bool shadows = false;
   for (size_t i = 0; i < r.params.size(); ++i) {
     Param& p = r.params[i];
@@ -681,8 +689,11 @@ Variant ScriptCallExpr::eval(Frame& f) {
         shadows = true;
       }
       act.refs[p.refSlot] = target;
-    } else if (a && p.type && p.type->st == SType::Integer && (a->st == SType::Integer || a->st == SType::Int64)) {
-      act.vals[p.slot] = Variant(wrapToInt32(a->evalInt(f)));
+    } else if (p.intSlot >= 0) {
+      int64_t v;
+      if (a && (a->st == SType::Integer || a->st == SType::Int64)) v = a->evalInt(f);
+      else v = coerceTo(p.type.get(), a ? a->eval(f) : p.defaultValue->eval(f)).toInt64();
+      act.ints[p.intSlot] = p.type->st == SType::Integer ? wrapToInt32(v) : v;
     } else {
       Variant v = a ? a->eval(f) : p.defaultValue->eval(f);
       if (!p.type || VarExprBase::fits(p.type->st, v.kind())) act.vals[p.slot] = std::move(v);
@@ -690,6 +701,7 @@ Variant ScriptCallExpr::eval(Frame& f) {
     }
   }
   for (auto& [slot, init] : r.inits) act.vals[slot] = init;
+  for (auto& [slot, init] : r.intInits) act.ints[slot] = init;
   r.body->exec(nf);
   Variant result = r.isFunction ? std::move(act.vals[r.resultSlot]) : Variant();
   if (shadows) {
@@ -766,15 +778,13 @@ Flow AssignStmt::exec(Frame& f) {
 Flow VarAssignStmt::exec(Frame& f) {
   try {
     if (intStore) {
-      int64_t v = value->evalInt(f);
-      Variant* p = target->addr(f);
-      if (target->st == SType::Integer) *p = Variant(wrapToInt32(v));
-      else *p = Variant(v);
+      target->storeInt(f, value->evalInt(f));
       return Flow::Normal;
     }
     Variant v = value->eval(f);
     Variant* p = target->addr(f);
-    if (!target->type || VarExprBase::fits(target->type->st, v.kind())) *p = std::move(v);
+    if (!p) target->assign(f, std::move(v));
+    else if (!target->type || VarExprBase::fits(target->type->st, v.kind())) *p = std::move(v);
     else *p = coerceTo(target->type.get(), std::move(v));
   } catch (const ScriptRaise&) {
     throw;
@@ -837,15 +847,20 @@ Flow ForStmt::exec(Frame& f) {
   int64_t lo = kind == OrdKind::Integer ? a.toInt64() : ordinalOf(a);
   int64_t hi = kind == OrdKind::Integer ? b.toInt64() : ordinalOf(b);
   Variant* p = var->addr(f);
+  auto* intVar = kind == OrdKind::Integer ? dynamic_cast<IntVarExprBase*>(var.get()) : nullptr;
   bool narrow = lo >= INT32_MIN && lo <= INT32_MAX && hi >= INT32_MIN && hi <= INT32_MAX;
   Interp& in = *f.in;
   if (down ? lo < hi : lo > hi) return Flow::Normal;
   for (int64_t i = lo;; down ? --i : ++i) {
     in.checkCancel(pos);
-    Variant v = kind != OrdKind::Integer ? ordinalValue(kind, i)
-                : narrow ? Variant(static_cast<int32_t>(i)) : Variant(i);
-    if (p) *p = std::move(v);
-    else var->assign(f, std::move(v));
+    if (intVar) {
+      intVar->storeInt(f, i);
+    } else {
+      Variant v = kind != OrdKind::Integer ? ordinalValue(kind, i)
+                  : narrow ? Variant(static_cast<int32_t>(i)) : Variant(i);
+      if (p) *p = std::move(v);
+      else var->assign(f, std::move(v));
+    }
     Flow fl = body->exec(f);
     if (fl == Flow::Break) break;
     if (fl == Flow::Exit) return fl;

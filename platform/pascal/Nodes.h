@@ -91,6 +91,7 @@ struct Param {
   TypeP type;
   ExprP defaultValue;  // constant, or null
   int slot = -1;       // value and const parameters
+  int intSlot = -1;    // value and const parameters of type Integer or Int64 (unboxed)
   int refSlot = -1;    // var and out parameters
   int shadowSlot = -1; // copy of an argument that has no storage of its own (a property)
 };
@@ -104,8 +105,10 @@ struct Routine {
   std::vector<Param> params;
   int numLocals = 0;
   int numRefs = 0;
+  int numInts = 0;
   int resultSlot = -1;
   std::vector<std::pair<int, Variant>> inits;  // typed locals and their initial values
+  std::vector<std::pair<int, int64_t>> intInits;  // initialized Integer locals
   StmtP body;
   bool defined = false;
   bool forward = false;
@@ -154,6 +157,53 @@ struct VarExprBase : Expr {
   Variant eval(Frame& f) override { return *addr(f); }
   int64_t evalInt(Frame& f) override { return addr(f)->toInt64(); }
   const Variant* peek(Frame& f) override { return addr(f); }
+  // Stores an integer (the variable's type is Integer or Int64).
+  virtual void storeInt(Frame& f, int64_t v) {
+    Variant* p = addr(f);
+    if (st == SType::Integer) *p = Variant(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))));
+    else *p = Variant(v);
+  }
+};
+
+// An Integer or Int64 variable held unboxed. It has no Variant storage (addr() is null): a var
+// argument works on a copy that is written back after the call.
+struct IntVarExprBase : VarExprBase {
+  virtual int64_t* slot(Frame& f) = 0;
+  Variant* addr(Frame&) override { return nullptr; }
+  const Variant* peek(Frame&) override { return nullptr; }
+  Variant eval(Frame& f) override {
+    int64_t v = *slot(f);
+    if (st == SType::Integer) return Variant(static_cast<int32_t>(v));
+    return Variant(v);
+  }
+  int64_t evalInt(Frame& f) override { return *slot(f); }
+  bool evalBool(Frame& f) override { return *slot(f) != 0; }
+  void storeInt(Frame& f, int64_t v) override {
+    *slot(f) = st == SType::Integer ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))) : v;
+  }
+  void assign(Frame& f, Variant v) override;
+};
+
+struct GlobalIntExpr : IntVarExprBase {
+  int index;
+  explicit GlobalIntExpr(int i) : index(i) {}
+  int64_t* slot(Frame& f) override { return &f.in->globalInts[static_cast<size_t>(index)]; }
+};
+
+struct LocalIntExpr : IntVarExprBase {
+  int index;
+  explicit LocalIntExpr(int i) : index(i) {}
+  int64_t* slot(Frame& f) override { return &f.ints[index]; }
+};
+
+struct OuterIntExpr : IntVarExprBase {
+  int hops, index;
+  OuterIntExpr(int h, int i) : hops(h), index(i) {}
+  int64_t* slot(Frame& f) override {
+    Frame* p = &f;
+    for (int i = 0; i < hops; ++i) p = p->up;
+    return &p->ints[index];
+  }
 };
 
 struct GlobalVarExpr : VarExprBase {

@@ -79,6 +79,7 @@ struct Sym {
   int index = -1;
   bool ref = false;
   int field = -1;  // a field of the record a `with` holds by reference (index is the reference)
+  bool isInt = false;  // an unboxed Integer or Int64 slot
   TypeP type;      // Var: the declared type; Const: the enumeration of an enumeration's value
   Variant value;
   SType constType = SType::Variant;
@@ -229,12 +230,20 @@ class Parser {
     names.emplace(std::move(key), std::move(s));
   }
 
+  static bool unboxed(const TypeP& t) { return t && (t->st == SType::Integer || t->st == SType::Int64); }
+
   // A new slot of the current routine (or a global) with the declared type's initial value.
+  // Integer and Int64 variables get an unboxed slot (which starts at 0).
   Sym newVar(TypeP type) {
     Sym s;
     s.k = Sym::K::Var;
     s.type = type && type->st != SType::Variant ? type : nullptr;
     s.level = level();
+    if (unboxed(s.type)) {
+      s.isInt = true;
+      s.index = routine() ? routine()->numInts++ : prog_->numGlobalInts++;
+      return s;
+    }
     Variant init = defaultValue(s.type.get());
     if (Routine* r = routine()) {
       s.index = r->numLocals++;
@@ -249,7 +258,10 @@ class Parser {
   ExprP varExpr(const Sym& s, SourcePos pos) {
     std::unique_ptr<VarExprBase> e;
     int hops = level() - s.level;
-    if (s.ref) e = std::make_unique<RefVarExpr>(hops, s.index);
+    if (s.isInt && s.level == 0) e = std::make_unique<GlobalIntExpr>(s.index);
+    else if (s.isInt && hops == 0) e = std::make_unique<LocalIntExpr>(s.index);
+    else if (s.isInt) e = std::make_unique<OuterIntExpr>(hops, s.index);
+    else if (s.ref) e = std::make_unique<RefVarExpr>(hops, s.index);
     else if (s.level == 0) e = std::make_unique<GlobalVarExpr>(s.index);
     else if (hops == 0) e = std::make_unique<LocalVarExpr>(s.index);
     else e = std::make_unique<OuterVarExpr>(hops, s.index);
@@ -474,6 +486,11 @@ class Parser {
 
   void setInitial(const Sym& s, Variant v) {
     v = coerceTo(s.type.get(), std::move(v));
+    if (s.isInt) {
+      auto& inits = routine() ? routine()->intInits : prog_->globalIntInits;
+      inits.emplace_back(s.index, v.toInt64());
+      return;
+    }
     auto& inits = routine() ? routine()->inits : prog_->globalInits;
     for (auto& [slot, val] : inits)
       if (slot == s.index) {
@@ -929,6 +946,8 @@ class Parser {
       if (p.mode == ParamMode::Var || p.mode == ParamMode::Out) {
         p.refSlot = r.numRefs++;
         p.shadowSlot = r.numLocals++;
+      } else if (unboxed(p.type)) {
+        p.intSlot = r.numInts++;
       } else {
         p.slot = r.numLocals++;
       }
@@ -950,6 +969,9 @@ class Parser {
       if (p.refSlot >= 0) {
         s.ref = true;
         s.index = p.refSlot;
+      } else if (p.intSlot >= 0) {
+        s.isInt = true;
+        s.index = p.intSlot;
       } else {
         s.index = p.slot;
       }

@@ -68,8 +68,10 @@ class Arena {
 
 struct Interp {
   std::vector<Variant> globals;
+  std::vector<int64_t> globalInts;  // Integer and Int64 variables of the main program
   Arena<Variant> values;
   Arena<Variant*> refs;
+  Arena<int64_t> ints;
   int depth = 0;
   int maxDepth = 1000;
   const char* stackLimit = nullptr;  // calls fail once the machine stack grows past this
@@ -82,11 +84,13 @@ struct Interp {
 };
 
 // Locals of one routine activation. `up` is the frame of the lexically enclosing routine.
+// Integer and Int64 variables and value parameters live unboxed in `ints`.
 struct Frame {
   Variant* vals = nullptr;
   Variant** refs = nullptr;
   Frame* up = nullptr;
   Interp* in = nullptr;
+  int64_t* ints = nullptr;
 };
 
 }  // namespace fis::pascal

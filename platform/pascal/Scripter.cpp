@@ -137,11 +137,13 @@ void Scripter::run() {
     Interp in;
     in.globals.assign(static_cast<size_t>(prog.numGlobals), Variant());
     for (auto& [slot, init] : prog.globalInits) in.globals[static_cast<size_t>(slot)] = init;
+    in.globalInts.assign(static_cast<size_t>(prog.numGlobalInts), 0);
+    for (auto& [slot, init] : prog.globalIntInits) in.globalInts[static_cast<size_t>(slot)] = init;
     in.maxDepth = maxDepth_;
     in.cancel = &cancel_;
     in.stackLimit = stackLimitOfThisThread();
     std::vector<Variant*> mainRefs(static_cast<size_t>(prog.numMainRefs), nullptr);
-    Frame main{nullptr, mainRefs.data(), nullptr, &in};
+    Frame main{nullptr, mainRefs.data(), nullptr, &in, nullptr};
     try {
       prog.main->exec(main);
     } catch (const ScriptRaise& r) {
