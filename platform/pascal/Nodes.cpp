@@ -339,27 +339,10 @@ Variant BinaryExpr::eval(Frame& f) {
   return binaryOp(op, a, b);
 }
 
-int64_t IntBinaryExpr::evalInt(Frame& f) {
-  int64_t x = l->evalInt(f);
-  int64_t y = r->evalInt(f);
-  int64_t v = 0;
-  switch (op) {
-    case BinOp::Add:
-      if (__builtin_add_overflow(x, y, &v)) v = static_cast<int64_t>(static_cast<uint64_t>(x) + static_cast<uint64_t>(y));
-      return v;
-    case BinOp::Sub:
-      if (__builtin_sub_overflow(x, y, &v)) v = static_cast<int64_t>(static_cast<uint64_t>(x) - static_cast<uint64_t>(y));
-      return v;
-    case BinOp::Mul:
-      if (__builtin_mul_overflow(x, y, &v)) v = static_cast<int64_t>(static_cast<uint64_t>(x) * static_cast<uint64_t>(y));
-      return v;
-    case BinOp::IntDiv:
-    case BinOp::Mod:
-      if (y == 0) fault("EDivByZero", "Division by zero");
-      if (y == -1) return op == BinOp::Mod ? 0 : static_cast<int64_t>(0 - static_cast<uint64_t>(x));
-      return op == BinOp::Mod ? x % y : x / y;
-    default: return binaryOp(op, Variant(x), Variant(y)).toInt64();
-  }
+int64_t intDivide(BinOp op, int64_t x, int64_t y) {
+  if (y == 0) fault("EDivByZero", "Division by zero");
+  if (y == -1) return op == BinOp::Mod ? 0 : static_cast<int64_t>(0 - static_cast<uint64_t>(x));
+  return op == BinOp::Mod ? x % y : x / y;
 }
 
 bool IntCompareExpr::evalBool(Frame& f) {
@@ -643,6 +626,25 @@ Variant HostCallExpr::eval(Frame& f) {
 }
 
 Variant ScriptCallExpr::eval(Frame& f) {
+  if (routine->resultIntSlot >= 0) {
+    int64_t v = 0;
+    call(f, nullptr, &v);
+    if (routine->resultType->st == SType::Integer) return Variant(static_cast<int32_t>(v));
+    return Variant(v);
+  }
+  Variant out;
+  call(f, &out, nullptr);
+  return out;
+}
+
+int64_t ScriptCallExpr::evalInt(Frame& f) {
+  if (routine->resultIntSlot < 0) return eval(f).toInt64();
+  int64_t v = 0;
+  call(f, nullptr, &v);
+  return v;
+}
+
+void ScriptCallExpr::call(Frame& f, Variant* out, int64_t* intOut) {
   Interp& in = *f.in;
   Routine& r = *routine;
   char probe = 0;
@@ -661,7 +663,7 @@ Variant ScriptCallExpr::eval(Frame& f) {
     int64_t* ints = nullptr;
     size_t nv, nr, ni;
     Activation(Interp& i, size_t v, size_t r, size_t n) : in(i), nv(v), nr(r), ni(n) {
-      vals = in.values.push(nv, vm);
+      if (nv) vals = in.values.push(nv, vm);
       if (nr) refs = in.refs.push(nr, rm);
       if (ni) ints = in.ints.push(ni, im);
       ++in.depth;
@@ -670,7 +672,7 @@ Variant ScriptCallExpr::eval(Frame& f) {
       --in.depth;
       if (ni) in.ints.pop(im, ints, ni);
       if (nr) in.refs.pop(rm, refs, nr);
-      in.values.pop(vm, vals, nv);
+      if (nv) in.values.pop(vm, vals, nv);
     }
   } act(in, static_cast<size_t>(r.numLocals), static_cast<size_t>(r.numRefs), static_cast<size_t>(r.numInts));
 
@@ -703,7 +705,8 @@ Variant ScriptCallExpr::eval(Frame& f) {
   for (auto& [slot, init] : r.inits) act.vals[slot] = init;
   for (auto& [slot, init] : r.intInits) act.ints[slot] = init;
   r.body->exec(nf);
-  Variant result = r.isFunction ? std::move(act.vals[r.resultSlot]) : Variant();
+  if (intOut && r.resultIntSlot >= 0) *intOut = act.ints[r.resultIntSlot];
+  if (out && r.resultSlot >= 0) *out = std::move(act.vals[r.resultSlot]);
   if (shadows) {
     for (size_t i = 0; i < r.params.size(); ++i) {
       Param& p = r.params[i];
@@ -711,7 +714,6 @@ Variant ScriptCallExpr::eval(Frame& f) {
         args[i]->assign(f, std::move(act.vals[p.shadowSlot]));
     }
   }
-  return result;
 }
 
 Variant PendingCallExpr::eval(Frame& f) {

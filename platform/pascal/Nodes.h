@@ -107,6 +107,7 @@ struct Routine {
   int numRefs = 0;
   int numInts = 0;
   int resultSlot = -1;
+  int resultIntSlot = -1;  // instead of resultSlot for an Integer or Int64 result
   std::vector<std::pair<int, Variant>> inits;  // typed locals and their initial values
   std::vector<std::pair<int, int64_t>> intInits;  // initialized Integer locals
   StmtP body;
@@ -171,40 +172,47 @@ struct IntVarExprBase : VarExprBase {
   virtual int64_t* slot(Frame& f) = 0;
   Variant* addr(Frame&) override { return nullptr; }
   const Variant* peek(Frame&) override { return nullptr; }
-  Variant eval(Frame& f) override {
-    int64_t v = *slot(f);
-    if (st == SType::Integer) return Variant(static_cast<int32_t>(v));
-    return Variant(v);
-  }
-  int64_t evalInt(Frame& f) override { return *slot(f); }
-  bool evalBool(Frame& f) override { return *slot(f) != 0; }
-  void storeInt(Frame& f, int64_t v) override {
-    *slot(f) = st == SType::Integer ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))) : v;
-  }
   void assign(Frame& f, Variant v) override;
 };
 
-struct GlobalIntExpr : IntVarExprBase {
-  int index;
-  explicit GlobalIntExpr(int i) : index(i) {}
-  int64_t* slot(Frame& f) override { return &f.in->globalInts[static_cast<size_t>(index)]; }
+// Where: a functor giving the slot; each kind of variable gets its own calls without a second
+// virtual step.
+template <class Where>
+struct IntVarExpr : IntVarExprBase {
+  Where where;
+  explicit IntVarExpr(Where w) : where(w) {}
+  int64_t* slot(Frame& f) override { return where(f); }
+  Variant eval(Frame& f) override {
+    int64_t v = *where(f);
+    if (st == SType::Integer) return Variant(static_cast<int32_t>(v));
+    return Variant(v);
+  }
+  int64_t evalInt(Frame& f) override { return *where(f); }
+  bool evalBool(Frame& f) override { return *where(f) != 0; }
+  void storeInt(Frame& f, int64_t v) override {
+    *where(f) = st == SType::Integer ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))) : v;
+  }
 };
 
-struct LocalIntExpr : IntVarExprBase {
+struct GlobalIntSlot {
   int index;
-  explicit LocalIntExpr(int i) : index(i) {}
-  int64_t* slot(Frame& f) override { return &f.ints[index]; }
+  int64_t* operator()(Frame& f) const { return &f.in->globalInts[static_cast<size_t>(index)]; }
 };
-
-struct OuterIntExpr : IntVarExprBase {
+struct LocalIntSlot {
+  int index;
+  int64_t* operator()(Frame& f) const { return &f.ints[index]; }
+};
+struct OuterIntSlot {
   int hops, index;
-  OuterIntExpr(int h, int i) : hops(h), index(i) {}
-  int64_t* slot(Frame& f) override {
+  int64_t* operator()(Frame& f) const {
     Frame* p = &f;
     for (int i = 0; i < hops; ++i) p = p->up;
     return &p->ints[index];
   }
 };
+using GlobalIntExpr = IntVarExpr<GlobalIntSlot>;
+using LocalIntExpr = IntVarExpr<LocalIntSlot>;
+using OuterIntExpr = IntVarExpr<OuterIntSlot>;
 
 struct GlobalVarExpr : VarExprBase {
   int index;
@@ -258,18 +266,32 @@ struct BinaryExpr : Expr {
 
 // + - * div mod on two operands the parser knows to be integers: computed without Variants on
 // the way, with the results Variant arithmetic gives (Integer op Integer widens to Int64
-// rather than overflowing; Int64 wraps around).
+// rather than overflowing; Int64 wraps around). One node type per operator.
 struct IntBinaryExpr : Expr {
-  BinOp op;
   ExprP l, r;
   bool wide;  // an operand is an Int64
-  IntBinaryExpr(BinOp o, ExprP a, ExprP b)
-      : op(o), l(std::move(a)), r(std::move(b)), wide(l->st == SType::Int64 || r->st == SType::Int64) {}
-  int64_t evalInt(Frame& f) override;
+  IntBinaryExpr(ExprP a, ExprP b)
+      : l(std::move(a)), r(std::move(b)), wide(l->st == SType::Int64 || r->st == SType::Int64) {}
   Variant eval(Frame& f) override {
     int64_t v = evalInt(f);
     if (!wide && v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
     return Variant(v);
+  }
+};
+
+int64_t intDivide(BinOp op, int64_t x, int64_t y);  // div and mod; raises EDivByZero
+
+template <BinOp Op>
+struct IntOpExpr : IntBinaryExpr {
+  using IntBinaryExpr::IntBinaryExpr;
+  int64_t evalInt(Frame& f) override {
+    int64_t x = l->evalInt(f);
+    int64_t y = r->evalInt(f);
+    uint64_t ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
+    if constexpr (Op == BinOp::Add) return static_cast<int64_t>(ux + uy);
+    else if constexpr (Op == BinOp::Sub) return static_cast<int64_t>(ux - uy);
+    else if constexpr (Op == BinOp::Mul) return static_cast<int64_t>(ux * uy);
+    else return intDivide(Op, x, y);
   }
 };
 
@@ -443,6 +465,14 @@ struct ScriptCallExpr : Expr {
   ExprList args;  // null entries take the parameter's default
   int linkHops;   // frames to walk up from the caller to the callee's enclosing frame
   Variant eval(Frame& f) override;
+  int64_t evalInt(Frame& f) override;
+  void run(Frame& f) override { call(f, nullptr, nullptr); }
+
+ private:
+  // Runs the routine; the result goes to `out` or, for an unboxed one, to `intOut`.
+  void call(Frame& f, Variant* out, int64_t* intOut);
+
+ public:
   const TypeDesc* declaredType() const override { return routine->resultType.get(); }
   ExprList* callArgs() override { return &args; }
 };

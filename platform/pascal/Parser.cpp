@@ -258,9 +258,9 @@ class Parser {
   ExprP varExpr(const Sym& s, SourcePos pos) {
     std::unique_ptr<VarExprBase> e;
     int hops = level() - s.level;
-    if (s.isInt && s.level == 0) e = std::make_unique<GlobalIntExpr>(s.index);
-    else if (s.isInt && hops == 0) e = std::make_unique<LocalIntExpr>(s.index);
-    else if (s.isInt) e = std::make_unique<OuterIntExpr>(hops, s.index);
+    if (s.isInt && s.level == 0) e = std::make_unique<GlobalIntExpr>(GlobalIntSlot{s.index});
+    else if (s.isInt && hops == 0) e = std::make_unique<LocalIntExpr>(LocalIntSlot{s.index});
+    else if (s.isInt) e = std::make_unique<OuterIntExpr>(OuterIntSlot{hops, s.index});
     else if (s.ref) e = std::make_unique<RefVarExpr>(hops, s.index);
     else if (s.level == 0) e = std::make_unique<GlobalVarExpr>(s.index);
     else if (hops == 0) e = std::make_unique<LocalVarExpr>(s.index);
@@ -952,7 +952,9 @@ class Parser {
         p.slot = r.numLocals++;
       }
     }
-    if (r.isFunction) {
+    if (r.isFunction && unboxed(r.resultType)) {
+      r.resultIntSlot = r.numInts++;
+    } else if (r.isFunction) {
       r.resultSlot = r.numLocals++;
       Variant init = defaultValue(r.resultType.get());
       if (!init.isEmpty()) r.inits.emplace_back(r.resultSlot, init);
@@ -981,7 +983,8 @@ class Parser {
       Sym s;
       s.k = Sym::K::Var;
       s.level = r.level;
-      s.index = r.resultSlot;
+      s.index = r.resultIntSlot >= 0 ? r.resultIntSlot : r.resultSlot;
+      s.isInt = r.resultIntSlot >= 0;
       s.type = r.resultType && r.resultType->st != SType::Variant ? r.resultType : nullptr;
       scope().names["result"] = s;
     }
@@ -990,7 +993,8 @@ class Parser {
   ExprP resultExprOf(Routine& r, SourcePos pos) {
     Sym s;
     s.level = r.level;
-    s.index = r.resultSlot;
+    s.index = r.resultIntSlot >= 0 ? r.resultIntSlot : r.resultSlot;
+    s.isInt = r.resultIntSlot >= 0;
     s.type = r.resultType && r.resultType->st != SType::Variant ? r.resultType : nullptr;
     return varExpr(s, pos);
   }
@@ -1372,6 +1376,16 @@ class Parser {
     }
   }
 
+  static ExprP intOperation(BinOp op, ExprP a, ExprP b) {
+    switch (op) {
+      case BinOp::Add: return std::make_unique<IntOpExpr<BinOp::Add>>(std::move(a), std::move(b));
+      case BinOp::Sub: return std::make_unique<IntOpExpr<BinOp::Sub>>(std::move(a), std::move(b));
+      case BinOp::Mul: return std::make_unique<IntOpExpr<BinOp::Mul>>(std::move(a), std::move(b));
+      case BinOp::IntDiv: return std::make_unique<IntOpExpr<BinOp::IntDiv>>(std::move(a), std::move(b));
+      default: return std::make_unique<IntOpExpr<BinOp::Mod>>(std::move(a), std::move(b));
+    }
+  }
+
   static bool isSetValue(const Expr& e) { return e.st == SType::Set || dynamic_cast<const SetLitExpr*>(&e); }
 
   ExprP makeBinary(BinOp op, ExprP a, ExprP b, SourcePos pos) {
@@ -1396,7 +1410,7 @@ class Parser {
     bool intArith = op == BinOp::Add || op == BinOp::Sub || op == BinOp::Mul || op == BinOp::IntDiv || op == BinOp::Mod;
     ExprP e;
     if (op == BinOp::And || op == BinOp::Or) e = std::make_unique<ShortCircuitExpr>(op == BinOp::And, std::move(a), std::move(b));
-    else if (ints && intArith) e = std::make_unique<IntBinaryExpr>(op, std::move(a), std::move(b));
+    else if (ints && intArith) e = intOperation(op, std::move(a), std::move(b));
     else if (ints && op >= BinOp::Eq) e = std::make_unique<IntCompareExpr>(op, std::move(a), std::move(b));
     else e = std::make_unique<BinaryExpr>(op, std::move(a), std::move(b));
     e->pos = pos;
