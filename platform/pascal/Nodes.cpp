@@ -798,6 +798,25 @@ Flow VarAssignStmt::exec(Frame& f) {
   return Flow::Normal;
 }
 
+template <class Where>
+Flow IntSlotAssignStmt<Where>::exec(Frame& f) {
+  try {
+    int64_t v = value->evalInt(f);
+    *where(f) = narrow ? wrapToInt32(v) : v;
+  } catch (const ScriptRaise&) {
+    throw;
+  } catch (const ScriptCancelled&) {
+    throw;
+  } catch (...) {
+    raiseHere(pos);
+  }
+  return Flow::Normal;
+}
+
+template struct IntSlotAssignStmt<GlobalIntSlot>;
+template struct IntSlotAssignStmt<LocalIntSlot>;
+template struct IntSlotAssignStmt<OuterIntSlot>;
+
 Flow CallStmt::exec(Frame& f) {
   try {
     call->run(f);
@@ -849,14 +868,16 @@ Flow ForStmt::exec(Frame& f) {
   int64_t lo = kind == OrdKind::Integer ? a.toInt64() : ordinalOf(a);
   int64_t hi = kind == OrdKind::Integer ? b.toInt64() : ordinalOf(b);
   Variant* p = var->addr(f);
+  // An unboxed counter keeps its place while the loop runs.
   auto* intVar = kind == OrdKind::Integer ? dynamic_cast<IntVarExprBase*>(var.get()) : nullptr;
+  int64_t* slot = intVar ? intVar->slot(f) : nullptr;
   bool narrow = lo >= INT32_MIN && lo <= INT32_MAX && hi >= INT32_MIN && hi <= INT32_MAX;
   Interp& in = *f.in;
   if (down ? lo < hi : lo > hi) return Flow::Normal;
   for (int64_t i = lo;; down ? --i : ++i) {
     in.checkCancel(pos);
-    if (intVar) {
-      intVar->storeInt(f, i);
+    if (slot) {
+      *slot = intVar->st == SType::Integer ? wrapToInt32(i) : i;
     } else {
       Variant v = kind != OrdKind::Integer ? ordinalValue(kind, i)
                   : narrow ? Variant(static_cast<int32_t>(i)) : Variant(i);

@@ -121,14 +121,14 @@ struct Routine {
 struct ConstExpr : Expr {
   Variant value;
   int64_t ival = 0;  // the value when it is an integer
+  bool isInt = false;
   explicit ConstExpr(Variant v, SType t = SType::Variant) : value(std::move(v)) {
     st = t;
-    if (value.kind() == VarKind::Int32 || value.kind() == VarKind::Int64) ival = value.toInt64();
+    isInt = value.kind() == VarKind::Int32 || value.kind() == VarKind::Int64;
+    if (isInt) ival = value.toInt64();
   }
   Variant eval(Frame&) override { return value; }
-  int64_t evalInt(Frame& f) override {
-    return value.kind() == VarKind::Int32 || value.kind() == VarKind::Int64 ? ival : Expr::evalInt(f);
-  }
+  int64_t evalInt(Frame& f) override { return isInt ? ival : Expr::evalInt(f); }
   bool isConstant() const override { return true; }
   const Variant* peek(Frame&) override { return &value; }
 };
@@ -210,6 +210,16 @@ struct OuterIntSlot {
     return &p->ints[index];
   }
 };
+// Assignment of an integer value to an unboxed variable of the kind Where finds.
+template <class Where>
+struct IntSlotAssignStmt : Stmt {
+  Where where;
+  bool narrow;  // an Integer variable: the value wraps to 32 bits
+  ExprP value;
+  IntSlotAssignStmt(Where w, bool n, ExprP v) : where(w), narrow(n), value(std::move(v)) {}
+  Flow exec(Frame& f) override;
+};
+
 using GlobalIntExpr = IntVarExpr<GlobalIntSlot>;
 using LocalIntExpr = IntVarExpr<LocalIntSlot>;
 using OuterIntExpr = IntVarExpr<OuterIntSlot>;

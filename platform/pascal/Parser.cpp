@@ -1083,6 +1083,16 @@ class Parser {
       if (!target->assignable()) fail(target->pos, "Left side cannot be assigned to");
       ExprP value = parseExpr();
       checkAssignable(*target, *value);
+      bool intValue = value->st == SType::Integer || value->st == SType::Int64;
+      bool narrow = target->st == SType::Integer;
+      if (intValue) {
+        if (auto* g = dynamic_cast<GlobalIntExpr*>(target.get()))
+          return std::make_unique<IntSlotAssignStmt<GlobalIntSlot>>(g->where, narrow, std::move(value));
+        if (auto* l = dynamic_cast<LocalIntExpr*>(target.get()))
+          return std::make_unique<IntSlotAssignStmt<LocalIntSlot>>(l->where, narrow, std::move(value));
+        if (auto* o = dynamic_cast<OuterIntExpr*>(target.get()))
+          return std::make_unique<IntSlotAssignStmt<OuterIntSlot>>(o->where, narrow, std::move(value));
+      }
       if (auto* v = dynamic_cast<VarExprBase*>(target.get())) {
         auto a = std::make_unique<VarAssignStmt>();
         bool intTarget = v->st == SType::Integer || v->st == SType::Int64;
