@@ -345,19 +345,6 @@ int64_t intDivide(BinOp op, int64_t x, int64_t y) {
   return op == BinOp::Mod ? x % y : x / y;
 }
 
-bool IntCompareExpr::evalBool(Frame& f) {
-  int64_t x = l->evalInt(f);
-  int64_t y = r->evalInt(f);
-  switch (op) {
-    case BinOp::Eq: return x == y;
-    case BinOp::Ne: return x != y;
-    case BinOp::Lt: return x < y;
-    case BinOp::Le: return x <= y;
-    case BinOp::Gt: return x > y;
-    default: return x >= y;
-  }
-}
-
 Variant ShortCircuitExpr::eval(Frame& f) {
   Variant a = l->eval(f);
   if (a.kind() == VarKind::Bool) {

@@ -291,12 +291,24 @@ struct IntBinaryExpr : Expr {
 
 int64_t intDivide(BinOp op, int64_t x, int64_t y);  // div and mod; raises EDivByZero
 
-template <BinOp Op>
+// The right operand of an integer node: evaluated, or a constant read from the node itself.
+template <bool ConstRight>
+struct IntRight {
+  static int64_t get(Expr& r, int64_t k, Frame& f) {
+    if constexpr (ConstRight) return k;
+    else return r.evalInt(f);
+  }
+};
+
+template <BinOp Op, bool ConstRight>
 struct IntOpExpr : IntBinaryExpr {
-  using IntBinaryExpr::IntBinaryExpr;
+  int64_t k = 0;
+  IntOpExpr(ExprP a, ExprP b) : IntBinaryExpr(std::move(a), std::move(b)) {
+    if constexpr (ConstRight) k = static_cast<const ConstExpr*>(r.get())->ival;  // the parser checked it is one
+  }
   int64_t evalInt(Frame& f) override {
     int64_t x = l->evalInt(f);
-    int64_t y = r->evalInt(f);
+    int64_t y = IntRight<ConstRight>::get(*r, k, f);
     uint64_t ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
     if constexpr (Op == BinOp::Add) return static_cast<int64_t>(ux + uy);
     else if constexpr (Op == BinOp::Sub) return static_cast<int64_t>(ux - uy);
@@ -306,11 +318,23 @@ struct IntOpExpr : IntBinaryExpr {
 };
 
 // = <> < <= > >= on two integers.
+template <BinOp Op, bool ConstRight>
 struct IntCompareExpr : Expr {
-  BinOp op;
   ExprP l, r;
-  IntCompareExpr(BinOp o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) {}
-  bool evalBool(Frame& f) override;
+  int64_t k = 0;
+  IntCompareExpr(ExprP a, ExprP b) : l(std::move(a)), r(std::move(b)) {
+    if constexpr (ConstRight) k = static_cast<const ConstExpr*>(r.get())->ival;  // the parser checked it is one
+  }
+  bool evalBool(Frame& f) override {
+    int64_t x = l->evalInt(f);
+    int64_t y = IntRight<ConstRight>::get(*r, k, f);
+    if constexpr (Op == BinOp::Eq) return x == y;
+    else if constexpr (Op == BinOp::Ne) return x != y;
+    else if constexpr (Op == BinOp::Lt) return x < y;
+    else if constexpr (Op == BinOp::Le) return x <= y;
+    else if constexpr (Op == BinOp::Gt) return x > y;
+    else return x >= y;
+  }
   Variant eval(Frame& f) override { return Variant(evalBool(f)); }
 };
 

@@ -1386,13 +1386,26 @@ class Parser {
     }
   }
 
+  template <template <BinOp, bool> class Node, BinOp Op>
+  static ExprP intNode(ExprP a, ExprP b) {
+    auto* c = dynamic_cast<ConstExpr*>(b.get());
+    if (c && c->isInt) return std::make_unique<Node<Op, true>>(std::move(a), std::move(b));
+    return std::make_unique<Node<Op, false>>(std::move(a), std::move(b));
+  }
+
   static ExprP intOperation(BinOp op, ExprP a, ExprP b) {
     switch (op) {
-      case BinOp::Add: return std::make_unique<IntOpExpr<BinOp::Add>>(std::move(a), std::move(b));
-      case BinOp::Sub: return std::make_unique<IntOpExpr<BinOp::Sub>>(std::move(a), std::move(b));
-      case BinOp::Mul: return std::make_unique<IntOpExpr<BinOp::Mul>>(std::move(a), std::move(b));
-      case BinOp::IntDiv: return std::make_unique<IntOpExpr<BinOp::IntDiv>>(std::move(a), std::move(b));
-      default: return std::make_unique<IntOpExpr<BinOp::Mod>>(std::move(a), std::move(b));
+      case BinOp::Add: return intNode<IntOpExpr, BinOp::Add>(std::move(a), std::move(b));
+      case BinOp::Sub: return intNode<IntOpExpr, BinOp::Sub>(std::move(a), std::move(b));
+      case BinOp::Mul: return intNode<IntOpExpr, BinOp::Mul>(std::move(a), std::move(b));
+      case BinOp::IntDiv: return intNode<IntOpExpr, BinOp::IntDiv>(std::move(a), std::move(b));
+      case BinOp::Mod: return intNode<IntOpExpr, BinOp::Mod>(std::move(a), std::move(b));
+      case BinOp::Eq: return intNode<IntCompareExpr, BinOp::Eq>(std::move(a), std::move(b));
+      case BinOp::Ne: return intNode<IntCompareExpr, BinOp::Ne>(std::move(a), std::move(b));
+      case BinOp::Lt: return intNode<IntCompareExpr, BinOp::Lt>(std::move(a), std::move(b));
+      case BinOp::Le: return intNode<IntCompareExpr, BinOp::Le>(std::move(a), std::move(b));
+      case BinOp::Gt: return intNode<IntCompareExpr, BinOp::Gt>(std::move(a), std::move(b));
+      default: return intNode<IntCompareExpr, BinOp::Ge>(std::move(a), std::move(b));
     }
   }
 
@@ -1421,7 +1434,7 @@ class Parser {
     ExprP e;
     if (op == BinOp::And || op == BinOp::Or) e = std::make_unique<ShortCircuitExpr>(op == BinOp::And, std::move(a), std::move(b));
     else if (ints && intArith) e = intOperation(op, std::move(a), std::move(b));
-    else if (ints && op >= BinOp::Eq) e = std::make_unique<IntCompareExpr>(op, std::move(a), std::move(b));
+    else if (ints && op >= BinOp::Eq) e = intOperation(op, std::move(a), std::move(b));
     else e = std::make_unique<BinaryExpr>(op, std::move(a), std::move(b));
     e->pos = pos;
     e->st = st;
