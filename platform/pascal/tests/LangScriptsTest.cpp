@@ -10,7 +10,7 @@ namespace {
 
 const char* const kLangScripts[] = {
     "control", "routines", "exceptions", "strings", "arith", "arrays", "sets", "casestmt", "casestrings", "objects",
-    "ordinals", "enumsets", "records", "multiarrays", "forin",
+    "ordinals", "enumsets", "records", "multiarrays", "forin", "intvars",
 };
 
 class LangScript : public ::testing::TestWithParam<const char*> {};
