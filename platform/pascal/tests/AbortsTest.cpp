@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <new>
+#include <stdexcept>
+#include <string>
 
 #include "Scripter.h"
 
@@ -156,6 +159,62 @@ TEST_P(RunFault, ExceptCatchesIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RunFault, ::testing::ValuesIn(kRunFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever a host routine throws reaches the script as an exception at the calling line.
+struct HostThrowCase {
+  const char* name;
+  void (*raise)();
+  const char* className;
+  const char* message;
+};
+
+struct NotAStdException {};
+
+const HostThrowCase kHostThrows[] = {
+    {"StdRuntimeError", [] { throw std::runtime_error("disk on fire"); }, "Exception", "disk on fire"},
+    {"OutOfRange", [] { (void)std::string("ab").at(5); }, "Exception", ""},
+    {"BadAlloc", [] { throw std::bad_alloc(); }, "EOutOfMemory", "Out of memory"},
+    {"VariantError", [] { (void)Variant("x").toInt32(); }, "EVariantTypeCastError",
+     "Could not convert variant of type (String) into type (Integer)"},
+    {"NotAnException", [] { throw NotAStdException{}; }, "Exception",
+     "A called routine failed with an exception of unknown type"},
+    {"AnInt", [] { throw 42; }, "Exception", "A called routine failed with an exception of unknown type"},
+};
+
+class HostThrow : public ::testing::TestWithParam<HostThrowCase> {};
+
+TEST_P(HostThrow, BecomesAScriptErrorAtTheCallingLine) {
+  const HostThrowCase& c = GetParam();
+  Scripter s;
+  auto raise = c.raise;
+  s.host().addFunction("Fails", 0, [raise](fis::com::VariantList&) -> Variant {
+    raise();
+    return Variant();
+  });
+  s.loadSource("begin\n  x := 1;\n  x := Fails;\nend.");
+  try {
+    s.run();
+    FAIL();
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(e.kind(), ScriptError::Kind::Runtime);
+    EXPECT_EQ(e.className(), c.className);
+    if (*c.message) EXPECT_EQ(e.message(), c.message);
+    EXPECT_EQ(e.line(), 3);
+  }
+  Variant caught;
+  Scripter t;
+  t.host().addFunction("Fails", 0, [raise](fis::com::VariantList&) -> Variant {
+    raise();
+    return Variant();
+  });
+  t.host().addVariable("caught", [&] { return caught; }, [&](const Variant& v) { caught = v; });
+  t.loadSource("begin\n  try\n    x := Fails;\n  except\n    on E: Exception do caught := E.ClassName;\n  end;\nend.");
+  t.run();
+  EXPECT_EQ(caught.toStringOr(), c.className);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostThrow, ::testing::ValuesIn(kHostThrows),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const char* const kDepthScript =
