@@ -890,9 +890,8 @@ Flow ForInStmt::exec(Frame& f) {
   if (all.isString()) {
     const std::string s = all.str();
     for (size_t i = 0; i < s.size();) {
-      bool single = false;
-      uint32_t cp = firstCodePoint(s.substr(i, 4), single);
-      size_t n = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4;
+      unsigned char c = static_cast<unsigned char>(s[i]);
+      size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;  // a stray byte is a character of its own
       if (i + n > s.size()) n = 1;
       Flow fl = step(Variant(s.substr(i, n)));
       if (fl == Flow::Break) break;
