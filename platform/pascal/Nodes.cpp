@@ -901,7 +901,21 @@ Flow ForInStmt::exec(Frame& f) {
     return Flow::Normal;
   }
   if (all.isEmpty()) return Flow::Normal;
-  if (!all.isArray()) fault("EScriptError", "for..in needs an array, a set or a string, not a value of type (" + kindText(all) + ")");
+  if (all.isDispatch() && !isNil(all)) {
+    // A list object: its items by the default property, from 0 to Count - 1.
+    com::DispatchPtr d = all.toDispatch();
+    ScriptObject* so = nullptr;
+    const PropertyInfo* p = defaultPropertyOf(*d, so);
+    for (int32_t i = 0; i < d->getProperty("Count").toInt32(); ++i) {
+      VariantList idx{Variant(i)};
+      Flow fl = step(p ? p->get(*so, idx) : d->invoke("Item", idx));
+      if (fl == Flow::Break) break;
+      if (fl == Flow::Exit) return fl;
+    }
+    return Flow::Normal;
+  }
+  if (!all.isArray())
+    fault("EScriptError", "for..in needs an array, a set, a string or a list, not a value of type (" + kindText(all) + ")");
   const com::VarArray& arr = all.arr();  // `all` keeps the items alive while the body changes the variable
   for (const auto& item : arr.items) {
     Flow fl = step(item);

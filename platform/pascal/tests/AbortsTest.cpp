@@ -119,6 +119,8 @@ const RunCase kRunFaults[] = {
      "Array index out of bounds: 100 (bounds 97..99)", 3},
     {"VarArrayBoundAtMaxInt", "begin\n  x := VarArrayCreate([2147483640, 2147483647], varVariant);\nend.",
      "EVariantError", "Variant array bounds error: 2147483640..2147483647", 2},
+    {"ForInOverANumber", "var v: Variant;\nbegin\n  for v in 5 do x := v;\nend.", "EScriptError",
+     "for..in needs an array, a set, a string or a list, not a value of type (Integer)", 3},
     {"RecordFieldOfAVariant", "type R = record a: Integer; end;\nfunction F: R;\nbegin\n  Result := R(5);\nend;\n"
      "begin\n  x := F.a;\nend.", "EInvalidCast", "Incompatible types: a record is expected, not a value of type (Integer)", 4},
 };
