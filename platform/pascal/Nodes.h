@@ -344,6 +344,10 @@ struct ShortCircuitExpr : Expr {
   ExprP l, r;
   ShortCircuitExpr(bool a, ExprP x, ExprP y) : isAnd(a), l(std::move(x)), r(std::move(y)) {}
   Variant eval(Frame& f) override;
+  bool evalBool(Frame& f) override {
+    if (l->st != SType::Boolean || r->st != SType::Boolean) return Expr::evalBool(f);
+    return isAnd ? (l->evalBool(f) && r->evalBool(f)) : (l->evalBool(f) || r->evalBool(f));
+  }
 };
 
 struct NegateExpr : Expr {
@@ -356,6 +360,7 @@ struct NotExpr : Expr {
   ExprP e;
   explicit NotExpr(ExprP x) : e(std::move(x)) {}
   Variant eval(Frame& f) override { return logicalNot(e->eval(f)); }
+  bool evalBool(Frame& f) override { return e->st == SType::Boolean ? !e->evalBool(f) : Expr::evalBool(f); }
 };
 
 struct SetItem {
