@@ -307,6 +307,13 @@ Variant defaultValue(const TypeDesc* t) {
   return Variant();
 }
 
+bool Routine::intsOnly() const {
+  if (numLocals != 0 || numRefs != 0 || !inits.empty() || (isFunction && resultIntSlot < 0)) return false;
+  for (const auto& p : params)
+    if (p.intSlot < 0) return false;
+  return true;
+}
+
 int Routine::minArgs() const {
   int n = 0;
   for (const auto& p : params)
@@ -634,11 +641,49 @@ int64_t ScriptCallExpr::evalInt(Frame& f) {
 void ScriptCallExpr::call(Frame& f, Variant* out, int64_t* intOut) {
   Interp& in = *f.in;
   Routine& r = *routine;
+  if (intsOnlyKnown == 0) intsOnlyKnown = r.intsOnly() ? 2 : 1;
+  bool intsOnly = intsOnlyKnown == 2;
   char probe = 0;
   if (in.depth >= in.maxDepth)
     fault("EStackOverflow", "Stack overflow: more than " + std::to_string(in.maxDepth) + " nested calls");
   if (in.stackLimit && &probe < in.stackLimit) fault("EStackOverflow", "Stack overflow");
   in.checkCancel(pos);
+
+  if (intsOnly) {
+    struct IntActivation {
+      Interp& in;
+      Arena<int64_t>::Mark mark{};
+      int64_t* ints;
+      size_t n;
+      IntActivation(Interp& i, size_t count) : in(i), n(count) {
+        ints = n ? in.ints.push(n, mark) : nullptr;
+        ++in.depth;
+      }
+      ~IntActivation() {
+        --in.depth;
+        if (n) in.ints.pop(mark, ints, n);
+      }
+    } act(in, static_cast<size_t>(r.numInts));
+    for (size_t i = 0; i < r.params.size(); ++i) {
+      const Param& p = r.params[i];
+      Expr* a = i < args.size() ? args[i].get() : nullptr;
+      int64_t v;
+      if (a && (a->st == SType::Integer || a->st == SType::Int64)) v = a->evalInt(f);
+      else v = coerceTo(p.type.get(), a ? a->eval(f) : p.defaultValue->eval(f)).toInt64();
+      act.ints[p.intSlot] = p.type->st == SType::Integer ? wrapToInt32(v) : v;
+    }
+    for (auto& [slot, init] : r.intInits) act.ints[slot] = init;
+    Frame* link = &f;
+    for (int i = 0; i < linkHops; ++i) link = link->up;
+    Frame nf{nullptr, nullptr, link, &in, act.ints};
+    r.body->exec(nf);
+    if (r.resultIntSlot >= 0) {
+      if (intOut) *intOut = act.ints[r.resultIntSlot];
+      else if (out) *out = r.resultType->st == SType::Integer ? Variant(static_cast<int32_t>(act.ints[r.resultIntSlot]))
+                                                             : Variant(act.ints[r.resultIntSlot]);
+    }
+    return;
+  }
 
   struct Activation {
     Interp& in;

@@ -113,6 +113,9 @@ struct Routine {
   StmtP body;
   bool defined = false;
   bool forward = false;
+  // Every local, parameter and the result are unboxed integers (no Variant slots, no var
+  // parameters): calls take the short way.
+  bool intsOnly() const;
   int minArgs() const;
 };
 
@@ -503,6 +506,7 @@ struct ScriptCallExpr : Expr {
   Routine* routine;
   ExprList args;  // null entries take the parameter's default
   int linkHops;   // frames to walk up from the caller to the callee's enclosing frame
+  uint8_t intsOnlyKnown = 0;  // 0: not looked at yet (routines are complete once the script runs), 1 no, 2 yes
   Variant eval(Frame& f) override;
   int64_t evalInt(Frame& f) override;
   void run(Frame& f) override { call(f, nullptr, nullptr); }
