@@ -716,7 +716,10 @@ void ScriptCallExpr::call(Frame& f, Variant* out, int64_t* intOut) {
     Param& p = r.params[i];
     Expr* a = i < args.size() ? args[i].get() : nullptr;
     if (p.mode == ParamMode::Var || p.mode == ParamMode::Out) {
-      Variant* target = a->addr(f);
+      // Only a variable's own slot is stable for the whole call; an array item or a record
+      // field goes in as a copy that is stored back after the call (the routine may replace
+      // the array that holds it meanwhile).
+      Variant* target = a->isVariable() ? a->addr(f) : nullptr;
       if (!target) {
         act.vals[p.shadowSlot] = a->eval(f);
         target = &act.vals[p.shadowSlot];
@@ -1047,19 +1050,38 @@ Flow ExitStmt::exec(Frame& f) {
 }
 
 Flow WithStmt::exec(Frame& f) {
+  // Records that are no plain variable (an array item, a field) are worked on in a copy that
+  // goes back when the statement ends: the body may replace what holds them.
+  std::vector<WithBinding*> copies;
   for (auto& b : bindings) {
     if (b.refIndex < 0) {
       b.slot->assign(f, b.object->eval(f));
       continue;
     }
-    Variant* p = b.object->addr(f);
+    Variant* p = b.object->isVariable() ? b.object->addr(f) : nullptr;
     if (!p) {
       b.slot->assign(f, b.object->eval(f));
       p = b.slot->addr(f);
+      if (b.object->assignable()) copies.push_back(&b);
     }
     f.refs[b.refIndex] = p;
   }
-  return body->exec(f);
+  auto storeBack = [&] {
+    for (auto it = copies.rbegin(); it != copies.rend(); ++it) (*it)->object->assign(f, (*it)->slot->eval(f));
+  };
+  Flow fl;
+  try {
+    fl = body->exec(f);
+  } catch (...) {
+    try {
+      storeBack();
+    } catch (...) {
+      // the failure that ended the body is the one to report
+    }
+    throw;
+  }
+  storeBack();
+  return fl;
 }
 
 }  // namespace fis::pascal

@@ -121,6 +121,18 @@ const RunCase kRunFaults[] = {
      "EVariantError", "Variant array bounds error: 2147483640..2147483647", 2},
     {"ForInOverANumber", "var v: Variant;\nbegin\n  for v in 5 do x := v;\nend.", "EScriptError",
      "for..in needs an array, a set, a string or a list, not a value of type (Integer)", 3},
+    {"VarArgumentWhoseArrayIsReplaced",
+     "var a: array of Integer;\nprocedure P(var x: Integer);\nbegin\n  SetLength(a, 0);\n  x := 5;\nend;\n"
+     "begin\n  SetLength(a, 3);\n  P(a[1]);\nend.",
+     "ERangeError", "Array index out of bounds: 1 (bounds 0..-1)", 9},
+    {"VarArgumentKeepsItsItem",
+     "var a: array of Integer;\nprocedure P(var x: Integer);\nbegin\n  a[0] := 9;\n  x := 5;\nend;\n"
+     "begin\n  SetLength(a, 3);\n  P(a[1]);\n  raise Exception.Create(IntToStr(a[0]) + IntToStr(a[1]));\nend.",
+     "Exception", "95", 10},
+    {"WithRecordWhoseArrayIsReplaced",
+     "type R = record x: Integer; end;\nvar a, b: array of R;\nbegin\n  SetLength(a, 3);\n  SetLength(b, 1);\n"
+     "  with a[1] do begin a := b; x := 7; end;\nend.",
+     "ERangeError", "Array index out of bounds: 1 (bounds 0..0)", 6},
     {"RecordFieldOfAVariant", "type R = record a: Integer; end;\nfunction F: R;\nbegin\n  Result := R(5);\nend;\n"
      "begin\n  x := F.a;\nend.", "EInvalidCast", "Incompatible types: a record is expected, not a value of type (Integer)", 4},
 };
