@@ -450,11 +450,12 @@ Variant IndexExpr::eval(Frame& f) {
 }
 
 Variant* IndexExpr::addr(Frame& f) {
+  // The indexes first: a call among them may replace the array.
+  VariantList idx = evalArgs(f, index);
   Variant* p = base->addr(f);
   if (!p) return nullptr;
-  for (auto& e : index) {
+  for (auto& i : idx) {
     if (!p->isArray()) return nullptr;
-    Variant i = e->eval(f);
     p = &p->atMut(checkedIndex(*p, i));
   }
   return p;

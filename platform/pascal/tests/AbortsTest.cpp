@@ -133,6 +133,10 @@ const RunCase kRunFaults[] = {
      "type R = record x: Integer; end;\nvar a, b: array of R;\nbegin\n  SetLength(a, 3);\n  SetLength(b, 1);\n"
      "  with a[1] do begin a := b; x := 7; end;\nend.",
      "ERangeError", "Array index out of bounds: 1 (bounds 0..0)", 6},
+    {"IndexCallReplacesTheArray",
+     "type R = record x: Integer; end;\nvar a: array of R;\nfunction F: Integer;\nbegin\n  SetLength(a, 0);\n"
+     "  Result := 1;\nend;\nbegin\n  SetLength(a, 3);\n  a[F].x := 1;\nend.",
+     "ERangeError", "Array index out of bounds: 1 (bounds 0..-1)", 10},
     {"RecordFieldOfAVariant", "type R = record a: Integer; end;\nfunction F: R;\nbegin\n  Result := R(5);\nend;\n"
      "begin\n  x := F.a;\nend.", "EInvalidCast", "Incompatible types: a record is expected, not a value of type (Integer)", 4},
 };
