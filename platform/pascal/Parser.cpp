@@ -569,7 +569,8 @@ class Parser {
       Sym s;
       s.k = Sym::K::Const;
       s.value = constValue(*e);
-      s.constType = e->st;
+      s.constType = dynamic_cast<SetLitExpr*>(e.get()) ? SType::Set : e->st;
+      if (s.constType == SType::Set) s.value = setOf(s.value);
       declare(name, s, pos);
     }
   }

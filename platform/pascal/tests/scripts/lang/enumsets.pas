@@ -5,6 +5,9 @@ type
   TKind = (kNone, kCash, kBank, kCredit);
   TKinds = set of TKind;
   TLetters = set of Char;
+const
+  Vowels = ['a', 'e', 'i', 'o', 'u'];
+  Money: TKinds = [kCash, kBank];
 var
   k: TKind;
   ks, other: TKinds;
@@ -77,4 +80,10 @@ begin
   for i := 0 to 9 do
     if i in digits then Write(i);
   WriteLn;
+  letters := Vowels + ['y'];
+  total := 0;
+  for c := 'a' to 'z' do
+    if c in letters then Inc(total);
+  WriteLn(total, ' ', 'e' in Vowels, ' ', letters - Vowels = ['y'], ' ', Vowels <= letters);
+  WriteLn(Count(Money), ' ', kBank in Money, ' ', Count(Money * [kBank, kCredit]));
 end.
