@@ -17,7 +17,7 @@ const CrossCheck kStandardScripts[] = {
     {"lang", "control"}, {"lang", "routines"}, {"lang", "exceptions"}, {"lang", "strings"},
     {"lang", "arith"},   {"lang", "arrays"},   {"lang", "sets"},       {"lang", "casestmt"},
     {"lang", "ordinals"}, {"lang", "enumsets"}, {"lang", "records"}, {"lang", "multiarrays"}, {"lang", "forin"},
-    {"lang", "intvars"},
+    {"lang", "intvars"}, {"lang", "business"},
     {"rtl", "sysutils_std"}, {"rtl", "format_std"}, {"rtl", "dates_std"}, {"rtl", "valstr_std"},
 };
 
