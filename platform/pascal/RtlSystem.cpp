@@ -1,4 +1,5 @@
 // System and Math routines: strings, ordinals, arithmetic, random numbers.
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <random>
@@ -45,11 +46,14 @@ std::mt19937_64& rng() {
   return g;
 }
 
+// The most items SetLength gives an array, all dimensions together.
+constexpr double kMaxArrayItems = 10000000;
+
 // Resizes a (possibly nested) array to the given lengths, keeping existing items.
 Variant resized(const Variant& a, const VariantList& lens, size_t k) {
   int64_t n = lens[k].toInt64();
   if (n < 0) n = 0;
-  if (n > 50000000) fail("EOutOfMemory", "Out of memory: array of " + std::to_string(n) + " items");
+  if (n > kMaxArrayItems) fail("EOutOfMemory", "Out of memory: array of " + std::to_string(n) + " items");
   std::vector<Variant> items;
   if (a.isArray()) items = a.arr().items;
   items.resize(static_cast<size_t>(n));
@@ -207,6 +211,9 @@ void addSystemRoutines(Library& lib) {
       return Variant();
     }
     VariantList lens(a.begin() + 1, a.end());
+    double total = 1;
+    for (const auto& l : lens) total *= static_cast<double>(std::max<int64_t>(l.toInt64(), 0));
+    if (total > kMaxArrayItems) fail("EOutOfMemory", "Out of memory: array of " + com::formatFloatGeneral(total) + " items");
     a[0] = resized(a[0], lens, 0);
     return Variant();
   }, refParam(0));

@@ -93,7 +93,7 @@ const Variant& dimension(const VariantList& a) {
 }
 
 // The most items VarArrayCreate makes in all.
-constexpr int64_t kMaxVarArrayItems = 50000000;
+constexpr int64_t kMaxVarArrayItems = 10000000;
 
 Variant createArray(const std::vector<std::pair<int64_t, int64_t>>& bounds, size_t k) {
   auto [lo, hi] = bounds[k];
@@ -178,7 +178,7 @@ void addVariantRoutines(Library& lib) {
     arrayArg(v);
     int64_t hi = a[1].toInt64();
     int32_t lo = v.lowBound();
-    if (hi < static_cast<int64_t>(lo) - 1 || hi - lo > 50000000 || hi >= INT32_MAX) fail("EVariantError", "Variant array bounds error");
+    if (hi < static_cast<int64_t>(lo) - 1 || hi - lo >= kMaxVarArrayItems || hi >= INT32_MAX) fail("EVariantError", "Variant array bounds error");
     auto& items = v.arrMut().items;
     items.resize(static_cast<size_t>(hi - lo + 1));
     return Variant();

@@ -137,6 +137,10 @@ const RunCase kRunFaults[] = {
      "type R = record x: Integer; end;\nvar a: array of R;\nfunction F: Integer;\nbegin\n  SetLength(a, 0);\n"
      "  Result := 1;\nend;\nbegin\n  SetLength(a, 3);\n  a[F].x := 1;\nend.",
      "ERangeError", "Array index out of bounds: 1 (bounds 0..-1)", 10},
+    {"SetLengthOfTwoLargeDimensions", "var a: array of array of Integer;\nbegin\n  SetLength(a, 100000, 100000);\nend.",
+     "EOutOfMemory", "Out of memory: array of 10000000000 items", 3},
+    {"VarArrayOfTwoLargeDimensions", "begin\n  x := VarArrayCreate([0, 99999, 0, 99999], varVariant);\nend.",
+     "EOutOfMemory", "Out of memory: a Variant array of 10000000000 items", 2},
     {"RecordFieldOfAVariant", "type R = record a: Integer; end;\nfunction F: R;\nbegin\n  Result := R(5);\nend;\n"
      "begin\n  x := F.a;\nend.", "EInvalidCast", "Incompatible types: a record is expected, not a value of type (Integer)", 4},
 };
