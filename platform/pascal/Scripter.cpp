@@ -161,7 +161,8 @@ void Scripter::run() {
                         exceptionCode(r.object));
     }
   };
-  runOnScriptStack(body);
+  if (ownStack_) runOnScriptStack(body);
+  else body();
 }
 
 }  // namespace fis::pascal

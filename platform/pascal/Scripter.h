@@ -62,6 +62,12 @@ class Scripter {
 
   // Size of the stack scripts run on.
   static size_t scriptStackBytes();
+  // run() runs the script on a thread of its own (host functions are called there while the
+  // caller waits). A host whose functions must run on the calling thread (a GUI thread, say)
+  // turns this off: scripts then have that thread's stack only, and deep recursion ends in
+  // "Stack overflow" sooner.
+  void setOwnStack(bool on) { ownStack_ = on; }
+  bool ownStack() const { return ownStack_; }
 
   void setMaxCallDepth(int depth) { maxDepth_ = depth > 0 ? depth : 1; }
   int maxCallDepth() const { return maxDepth_; }
@@ -72,6 +78,7 @@ class Scripter {
   std::unique_ptr<Program> program_;
   std::atomic<bool> cancel_{false};
   int maxDepth_ = kDefaultMaxCallDepth;
+  bool ownStack_ = true;
 };
 
 // Message of a failed compiled-code load (the engine only reads source text).

@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "Scripter.h"
 
@@ -272,6 +273,42 @@ TEST(Recursion, TenMillionNestedCallsAreAStackOverflow) {
     EXPECT_EQ(e.line(), 4);
     EXPECT_TRUE(result.isEmpty());
   }
+}
+
+TEST(Recursion, WithoutAStackOfItsOwnHostFunctionsRunOnTheCallingThread) {
+  Scripter s;
+  s.setOwnStack(false);
+  std::thread::id seen;
+  s.host().addProcedure("Where", 0, [&](fis::com::VariantList&) {
+    seen = std::this_thread::get_id();
+    return Variant();
+  });
+  Variant result;
+  s.host().addConstant("Limit", Variant(int32_t{10000000}));
+  s.host().addVariable("Outcome", [&] { return result; }, [&](const Variant& v) { result = v; });
+  s.loadSource("begin\n  Where;\nend.");
+  s.run();
+  EXPECT_EQ(seen, std::this_thread::get_id());
+  // The calling thread's own stack still ends a run-away recursion cleanly.
+  s.loadSource(kDepthScript);
+  try {
+    s.run();
+    FAIL();
+  } catch (const ScriptError& e) {
+    EXPECT_EQ(e.className(), "EStackOverflow");
+  }
+}
+
+TEST(Recursion, WithAStackOfItsOwnHostFunctionsRunOnTheScriptThread) {
+  Scripter s;
+  std::thread::id seen;
+  s.host().addProcedure("Where", 0, [&](fis::com::VariantList&) {
+    seen = std::this_thread::get_id();
+    return Variant();
+  });
+  s.loadSource("begin\n  Where;\nend.");
+  s.run();
+  EXPECT_NE(seen, std::this_thread::get_id());
 }
 
 }  // namespace
