@@ -192,6 +192,7 @@ Variant indexInto(Variant v, VariantList& idx) {
 }
 
 void storeInto(Variant& target, VariantList& idx, size_t k, const Variant& v, const TypeDesc* elemType) {
+  if (k == 0) checkNesting(v);
   if (target.isArray()) {
     int32_t i = checkedIndex(target, idx[k]);
     Variant& e = target.atMut(i);
@@ -429,10 +430,16 @@ Variant SetLitExpr::eval(Frame& f) {
     for (int64_t i = a; i <= b; ++i)
       out.push_back(chars ? ordinalValue(OrdKind::Char, i) : Variant(static_cast<int32_t>(i)));
   }
-  return Variant::arrayOf(std::move(out));
+  Variant set = Variant::arrayOf(std::move(out));
+  checkNesting(set);
+  return set;
 }
 
-Variant ArrayLitExpr::eval(Frame& f) { return Variant::arrayOf(evalArgs(f, items)); }
+Variant ArrayLitExpr::eval(Frame& f) {
+  Variant a = Variant::arrayOf(evalArgs(f, items));
+  checkNesting(a);
+  return a;
+}
 
 Variant IndexExpr::eval(Frame& f) {
   VariantList idx = evalArgs(f, index);
@@ -503,6 +510,7 @@ Variant* FieldExpr::addr(Frame& f) {
 }
 
 void FieldExpr::assign(Frame& f, Variant v) {
+  checkNesting(v);
   if (type) v = coerceTo(type.get(), std::move(v));
   if (Variant* p = addr(f)) {
     *p = std::move(v);

@@ -141,8 +141,9 @@ void addVariantRoutines(Library& lib) {
     return createArray(bounds, 0);
   });
   lib.addFunction("VarArrayOf", 1, [](VariantList& a) {
-    if (a[0].isArray()) return Variant::arrayOf(a[0].arr().items, 0);
-    return Variant::arrayOf({a[0]}, 0);
+    Variant r = a[0].isArray() ? Variant::arrayOf(a[0].arr().items, 0) : Variant::arrayOf({a[0]}, 0);
+    checkNesting(r);
+    return r;
   });
   lib.addFunction("VarArrayLowBound", 2, [](VariantList& a) { return Variant(dimension(a).lowBound()); });
   lib.addFunction("VarArrayHighBound", 2, [](VariantList& a) { return Variant(dimension(a).highBound()); });

@@ -142,6 +142,11 @@ const RunCase kRunFaults[] = {
      "EOutOfMemory", "Out of memory: array of 10000000000 items", 3},
     {"VarArrayOfTwoLargeDimensions", "begin\n  x := VarArrayCreate([0, 99999, 0, 99999], varVariant);\nend.",
      "EOutOfMemory", "Out of memory: a Variant array of 10000000000 items", 2},
+    {"ArraysNestedMillionsDeep", "var v: Variant; i: Integer;\nbegin\n  v := 1;\n  for i := 1 to 2000000 do v := VarArrayOf([v]);\nend.",
+     "ERangeError", "Variant arrays nested more than 1000 deep", 4},
+    {"ArrayStoredIntoItself",
+     "var a: array of Variant; i: Integer; v: Variant;\nbegin\n  SetLength(a, 1);\n  for i := 1 to 20000 do begin v := a; a[0] := v; end;\nend.",
+     "ERangeError", "Variant arrays nested more than 1000 deep", 4},
     {"RecordFieldOfAVariant", "type R = record a: Integer; end;\nfunction F: R;\nbegin\n  Result := R(5);\nend;\n"
      "begin\n  x := F.a;\nend.", "EInvalidCast", "Incompatible types: a record is expected, not a value of type (Integer)", 4},
 };
