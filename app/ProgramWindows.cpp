@@ -1,10 +1,12 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "FDataFileDr.h"
+#include "PeriodWindows.h"
 
 namespace fis {
 
 void registerProgramWindows() {
   reports::registerBackupWindows();
+  analysis::registerPeriodWindows();
 }
 
 }  // namespace fis
