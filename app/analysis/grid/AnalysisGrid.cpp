@@ -150,7 +150,9 @@ void AnalysisGrid::applyColumns() {
     const int logical = logicalOf_[i];
     if (logical < 0) continue;
     header_->moveSection(header_->visualIndex(logical), visual++);
-    setColumnWidth(logical, columns_[i].width);
+    // at least as wide as the texts it shows
+    const int content = columns_[i].checkBox ? 0 : sizeHintForColumn(logical);
+    setColumnWidth(logical, std::max(columns_[i].width, content));
   }
   header_->updateGeometry();
   header_->viewport()->update();

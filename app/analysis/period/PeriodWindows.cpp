@@ -89,7 +89,7 @@ TFPeriodAnalysis::TFPeriodAnalysis(Kind kind, QWidget* parent) : reports::TFS3Ba
   const KindInfo& info = infoOf(kind);
   setWindowTitle(info.caption);
   setHelpTopic(info.help);
-  resize(1100, 720);
+  resize(1280, 760);
 
   auto* form = new QFormLayout(pnLeft);
   cbReport = new QComboBox(pnLeft);
@@ -146,7 +146,7 @@ TFPeriodAnalysis::TFPeriodAnalysis(Kind kind, QWidget* parent) : reports::TFS3Ba
   grid->setObjectName("DBGrid1");
   top->addWidget(grid);
   grid->onCellClicked = [this](int column) { GridClicked(column); };
-  SpliH->setSizes({260, 840});
+  SpliH->setSizes({250, 1030});
   SpliV->setSizes({380, 300});
 
   connect(cbReport, &QComboBox::currentIndexChanged, this, [this] { reportChanged(); });
@@ -428,6 +428,7 @@ void TFPeriodAnalysis::tick(const std::vector<std::string>& names) {
     const std::string name = text::trim(data.active() ? (data.setRecNo(r + 1), data.fieldByName("Fname").asString()) : "");
     if (all || std::find(names.begin(), names.end(), name) != names.end()) grid->clickCell(r, 0);
   }
+  grid->scrollToTop();
 }
 
 void TFPeriodAnalysis::applyOpenArgs(const app::OpenArgs& args) {
