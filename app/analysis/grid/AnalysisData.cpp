@@ -151,6 +151,22 @@ void FillPeriodValues(const std::string& field, ClientDataSet& target, ClientDat
   target.first();
 }
 
+void FillPeriodRangeValues(ClientDataSet& target, ClientDataSet& source, const std::string& companyCode, int year,
+                           int month, int periodCount) {
+  const auto rows = rowsByName(target, true);
+  for (source.first(); !source.eof(); source.next()) {
+    const int k = PeriodCount(year, month, source.fieldByName("fyear").asInteger(), source.fieldByName("fperiod").asInteger());
+    if (k < 1 || k > periodCount) continue;
+    auto [lo, hi] = rows.equal_range(nameKey(fieldText(source, "fname")) + "\x1f" + text::trim(companyCode));
+    const double v = StoredNumber(source.fieldValue("fvalue"));
+    for (auto it = lo; it != hi; ++it) {
+      target.setRecNo(it->second);
+      setFloat(target, "FV" + std::to_string(k), v);
+    }
+  }
+  target.first();
+}
+
 void ComputeContrastDiffs(int mode, ClientDataSet& target, ClientDataSet& comparison, const std::string& companyCode) {
   std::map<std::string, double> values;
   for (comparison.first(); !comparison.eof(); comparison.next())
@@ -308,13 +324,18 @@ std::string ItemNamesToPositions(const std::vector<std::string>& items, const st
 std::string StoredValueSql(const StoredValueQuery& q, bool fireBird) {
   std::string sql = q.withCompanyName ? "Select d.fposition,e.fName as fname2,d.fname ,b.fvalue from "
                                       : "Select d.fposition,d.fname ,b.fvalue from ";
+  if (q.yearTo > 0) sql.replace(sql.size() - 6, 6, ",a.fyear,a.fperiod from ");
   sql += "zq_FinanceData as a join zq_FinanceDataEntry as b on a.finterid=b.finterid join zq_ColCode as c on "
          "a.fnumber=c.fnumber and ";
   sql += fireBird ? "substr(c.fposition,1,1)=substr(b.fposition,1,1)" : "left(c.fposition,1)=left(b.fposition,1)";
   sql += " join zq_KeyItemTable as d on a.fnumber=d.fnumber and c.Fgroup=d.Fgroup and b.frow=d.frow";
   if (q.withCompanyName) sql += " join zq_company as e on a.fcompNumber = e.fnumber";
-  sql += " where a.fyear=" + std::to_string(q.year) + " and a.fperiod=" + std::to_string(q.month) +
-         " and fcolNumber=" + app::QuotedSql(q.column) + " and a.fnumber=" + app::QuotedSql(q.report) +
+  if (q.yearTo > 0)
+    sql += " where (a.fyear*100+a.fperiod) between " + std::to_string(q.year * 100 + q.month) + " and " +
+           std::to_string(q.yearTo * 100 + q.monthTo);
+  else
+    sql += " where a.fyear=" + std::to_string(q.year) + " and a.fperiod=" + std::to_string(q.month);
+  sql += " and fcolNumber=" + app::QuotedSql(q.column) + " and a.fnumber=" + app::QuotedSql(q.report) +
          " and a.fcompNumber=" + app::QuotedSql(q.company);
   sql += " and d.fposition in (" + q.positions + ")";
   return sql;

@@ -41,6 +41,10 @@ void FillItemValues(const std::string& field, ClientDataSet& target, ClientDataS
 // Each source row's value into `field` of the target row of the same name and company code.
 void FillPeriodValues(const std::string& field, ClientDataSet& target, ClientDataSet& source,
                       const std::string& companyCode);
+// The rows of a range query (fyear, fperiod per row) into FV<k>, k the month's place from
+// (year, month); months outside 1..periodCount are left out.
+void FillPeriodRangeValues(ClientDataSet& target, ClientDataSet& source, const std::string& companyCode, int year,
+                           int month, int periodCount);
 // Mode 1: E = A - c and, when A != 0, X = (A - c) * 100 / A; mode 2 likewise F and Y. An item
 // without a comparison row gets E (F) = A and keeps X (Y).
 void ComputeContrastDiffs(int mode, ClientDataSet& target, ClientDataSet& comparison, const std::string& companyCode);
@@ -87,6 +91,10 @@ struct StoredValueQuery {
   int month = 0;
   std::string positions;  // ItemNamesToPositions
   bool withCompanyName = false;  // rows carry the company's name as fname2
+  // With an end period: every month from (year, month) to it in one query, each row carrying
+  // its fyear and fperiod.
+  int yearTo = 0;
+  int monthTo = 0;
 };
 std::string StoredValueSql(const StoredValueQuery& q, bool fireBird);
 // Runs the query through the session's data-access client into `out`.

@@ -361,13 +361,13 @@ void TFPeriodAnalysis::queryPeriods(const std::vector<std::string>& items, const
   AppendPeriodRows(data, refs, items);
   const std::string pos = positions(items);
   dataset::ClientDataSet src;
-  for (const CompanyRef& c : refs)
-    for (int k = 1; k <= n; ++k) {
-      const auto parts = text::split(periods[k - 1], "|");
-      StoredValueQuery q{report(), column(), c.code, std::stoi(parts[0]), std::stoi(parts[1]), pos, true};
-      OpenStoredValues(src, q);
-      if (src.active()) FillPeriodValues("FV" + std::to_string(k), data, src, c.code);
-    }
+  // One query per company for the whole run of months (one per month costs a round trip each).
+  const auto last = text::split(periods.back(), "|");
+  for (const CompanyRef& c : refs) {
+    StoredValueQuery q{report(), column(), c.code, y1, m1, pos, true, std::stoi(last[0]), std::stoi(last[1])};
+    OpenStoredValues(src, q);
+    if (src.active()) FillPeriodRangeValues(data, src, c.code, y1, m1, n);
+  }
   if (ring) {
     ComputeRingRatios(data);
     MarkBasePeriod(data);

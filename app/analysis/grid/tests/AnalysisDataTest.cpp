@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 #include "AnalysisData.h"
 
@@ -122,6 +123,27 @@ TEST(AnalysisPeriodFill, ValuesGoToTheRowsOfTheQueriedCompany) {
   }
 }
 
+TEST(AnalysisPeriodFill, ARunOfMonthsGoesToItsPeriodFields) {
+  ClientDataSet ds;
+  BuildPeriodDataSet(3, 3, ds);
+  AppendPeriodRows(ds, {{"001", "甲公司"}, {"003", "甲公司"}}, {"货币资金"});
+  ClientDataSet src;
+  src.fieldDefs() = {{.name = "fname", .type = dataset::FieldType::String, .size = 80},
+                     {.name = "fvalue", .type = dataset::FieldType::String, .size = 40},
+                     {.name = "fyear", .type = dataset::FieldType::Integer},
+                     {.name = "fperiod", .type = dataset::FieldType::Integer}};
+  src.createDataSet();
+  for (auto [y, m, v] : {std::tuple{2006, 11, "100"}, std::tuple{2007, 1, "90"}, std::tuple{2007, 2, "5"}, std::tuple{2006, 10, "7"}})
+    src.appendRecord({com::Variant(std::string("货币资金")), com::Variant(std::string(v)), com::Variant(y), com::Variant(m)});
+  FillPeriodRangeValues(ds, src, "003", 2006, 11, 3);
+  ds.setRecNo(1);
+  for (int k = 1; k <= 3; ++k) EXPECT_TRUE(ds.fieldByName("FV" + std::to_string(k)).isNull()) << "001 FV" << k;
+  ds.setRecNo(2);
+  expectNear(100, fieldOf(ds, "FV1"), "003 2006-11");
+  expectNear(Opt{}, fieldOf(ds, "FV2"), "003 2006-12");
+  expectNear(90, fieldOf(ds, "FV3"), "003 2007-01");
+}
+
 TEST(AnalysisPeriodFill, ItemAndContrastValues) {
   ClientDataSet ds;
   DefineContrastLayout(ds, {""});
@@ -225,6 +247,17 @@ TEST(AnalysisPeriodQuery, BothDialectsAndQuotedTexts) {
       "a.finterid=b.finterid join zq_ColCode as c on a.fnumber=c.fnumber and ";
   EXPECT_EQ(StoredValueSql(q, false), head + "left(c.fposition,1)=left(b.fposition,1)" + tail);
   EXPECT_EQ(StoredValueSql(q, true), head + "substr(c.fposition,1,1)=substr(b.fposition,1,1)" + tail);
+  q.yearTo = 2007;
+  q.monthTo = 2;
+  q.year = 2006;
+  q.month = 11;
+  EXPECT_EQ(StoredValueSql(q, true),
+            "Select d.fposition,d.fname ,b.fvalue,a.fyear,a.fperiod from zq_FinanceData as a join zq_FinanceDataEntry "
+            "as b on a.finterid=b.finterid join zq_ColCode as c on a.fnumber=c.fnumber and "
+            "substr(c.fposition,1,1)=substr(b.fposition,1,1) join zq_KeyItemTable as d on a.fnumber=d.fnumber and "
+            "c.Fgroup=d.Fgroup and b.frow=d.frow where (a.fyear*100+a.fperiod) between 200611 and 200702 and "
+            "fcolNumber='QM' and a.fnumber='BALANCE' and a.fcompNumber='001' and d.fposition in ('A5','A6')");
+  q.yearTo = 0;
   q.withCompanyName = true;
   q.company = "0' or '1'='1";
   const std::string s = StoredValueSql(q, true);
