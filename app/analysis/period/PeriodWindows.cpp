@@ -412,7 +412,13 @@ void TFPeriodAnalysis::GridClicked(int column) {
     if (grid->dataSet()) ShowParetoChart(*grid->dataSet(), pareto);
     return;
   }
-  ToggleChartRow(column, *grid, selection, 2, chart);
+  if (ToggleChartRow(column, *grid, selection, 2, chart) == ToggleResult::Refused) {
+    // the row stays out of the chart, so it stays unticked
+    data.edit();
+    data.fieldByName("Fcheck").setAsInteger(0);
+    data.post();
+    grid->refresh();
+  }
 }
 
 void TFPeriodAnalysis::tick(const std::vector<std::string>& names) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QListWidget>
 #include <QProcess>
 
 #include "../../../reports/store/tests/StoreFixture.h"
@@ -105,6 +106,9 @@ TEST_F(PeriodWindows, RefusalsAndMessages) {
   // Trend and period on period tick the first company; the consolidated 000 and xCompany are gone.
   auto w = open(Kind::Trend, "");
   EXPECT_EQ(w->checkedCompanies(), std::vector<std::string>{"001|演示公司甲"});
+  EXPECT_EQ(w->lbCompanies->count(), 2);
+  auto c = open(Kind::Contrast, "");  // the contrast keeps the consolidated company
+  EXPECT_EQ(c->lbCompanies->item(0)->text().toStdString(), "000|合并报表");
   EXPECT_THROW(open(Kind::Same, "report=NOPE"), app::OpenArgError);
   EXPECT_THROW(open(Kind::Same, "companies=001"), app::OpenArgError);
 }
@@ -138,6 +142,15 @@ TEST_F(PeriodWindows, TicksDrawRowsAndExportWritesPageAndPicture) {
   const QString said = QString::fromUtf8(py.readAllStandardOutput());
   EXPECT_TRUE(said.contains("选择|项目名称|单位名称|2006年|2007年|四季度|一季度|11月|12月|1月|2月")) << said.toStdString();
   EXPECT_TRUE(said.contains("True")) << said.toStdString();
+
+  // 32 rows: the 22nd and later are refused and stay unticked.
+  messages->shown.clear();
+  auto t = open(Kind::Trend, "report=BALANCE;column=QM;items=*;companies=001,002;period=2006-11;to=2006-12;run;tick=*");
+  EXPECT_EQ(t->grid->rowCount(), 32);
+  EXPECT_EQ(t->selection->recordCount(), 21);
+  EXPECT_EQ(messages->texts(), std::vector<std::string>(11, "选择超过了20行"));
+  EXPECT_EQ(t->grid->cellText(20, 0), "1");
+  EXPECT_EQ(t->grid->cellText(21, 0), "0");
 
   auto s = open(Kind::Structure, "report=BALANCE;column=QM;items=货币资金,应收账款,存货;company=001;period=2006-12;run");
   ASSERT_NE(s->pareto, nullptr);
