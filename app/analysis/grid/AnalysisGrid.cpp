@@ -210,6 +210,19 @@ void AnalysisGrid::handleClick(const QModelIndex& index) {
 
 // ---- layouts ----
 
+void BuildContrastDataSet(int companyCount, std::vector<std::string>& companies, dataset::ClientDataSet& ds,
+                          const QListWidget* companyCheckList) {
+  companies.clear();
+  std::vector<std::string> codes;
+  for (int n = 1; n <= companyCount; ++n) {
+    std::string item = reports::GetCheckedItem(companyCheckList, n);
+    if (item.empty()) break;
+    codes.push_back(reports::ItemCodeOf(item));
+    companies.push_back(std::move(item));
+  }
+  DefineContrastLayout(ds, codes);
+}
+
 void ClearGridColumns(AnalysisGrid& grid) {
   grid.clearColumns();
   grid.applyColumns();

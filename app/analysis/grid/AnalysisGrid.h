@@ -12,6 +12,8 @@
 
 #include "ClientDataSet.h"
 
+class QListWidget;
+
 namespace fis::app {
 class CdsTableModel;
 }
@@ -111,6 +113,10 @@ inline const QColor kCheckColumnColor{253, 250, 181};
 inline const QColor kNameColumnColor{255, 220, 255};
 inline constexpr const char* kFloatFormat = "###,##0.00;-###,##0.00; ";
 
+// The 1st .. companyCount-th ticked companies of the check list ("<code>|<name>") into
+// `companies`, and the contrast layout of their codes.
+void BuildContrastDataSet(int companyCount, std::vector<std::string>& companies, dataset::ClientDataSet& ds,
+                          const QListWidget* companyCheckList);
 void ClearGridColumns(AnalysisGrid& grid);
 void AddGridColumns(int count, AnalysisGrid& grid);
 // Column 0 the tick on Fcheck ("选择", 30), column 1 Fname ("项目名称", 200), then three per company.

@@ -300,14 +300,13 @@ void TFPeriodAnalysis::querySame(const std::vector<std::string>& items) {
 }
 
 void TFPeriodAnalysis::queryContrast(const std::vector<std::string>& items, const std::vector<std::string>& companies) {
-  contrastCompanies_ = companies;
+  BuildContrastDataSet(static_cast<int>(companies.size()), contrastCompanies_, data, lbCompanies);
   std::vector<std::string> codes;
-  for (const std::string& c : companies) codes.push_back(reports::ItemCodeOf(c));
-  DefineContrastLayout(data, codes);
-  const int n = static_cast<int>(companies.size());
+  for (const std::string& c : contrastCompanies_) codes.push_back(reports::ItemCodeOf(c));
+  const int n = static_cast<int>(contrastCompanies_.size());
   SetupContrastColumns(n, *grid);
-  SetContrastCaptions(1, n, *grid, companies);
-  SetContrastFields(1, n, *grid, companies);
+  SetContrastCaptions(1, n, *grid, contrastCompanies_);
+  SetContrastFields(1, n, *grid, contrastCompanies_);
   AppendItemRows(data, items);
   const int y = seYear->value(), m = seMonth->value();
   const std::string pos = positions(items);
