@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QChart>
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QTimer>
 
 #include "../../../core/tests/FakeData.h"
 #include "AnalysisCharts.h"
@@ -136,6 +139,26 @@ TEST_F(AnalysisGridTest, ExportToAnUnwritableFolderLeavesNothing) {
   ASSERT_EQ(messages->texts().size(), 1u);
   EXPECT_TRUE(ExportGridChartHtml(nullptr, grid, folder + "/OUT.htm"));
   EXPECT_TRUE(QFile::exists(QString::fromStdString(folder + "/OUT.htm")));
+}
+
+TEST_F(AnalysisGridTest, CancelledDialogWritesNothing) {
+  AnalysisGrid grid;
+  ClientDataSet ds;
+  sameGrid(grid, ds, 1);
+  app::TFrameChart frame;
+  const std::string folder = app::testing::freshFolder("grid_cancel");
+  setenv("HOME", folder.c_str(), 1);
+  bool closed = false;
+  QTimer::singleShot(300, [&] {
+    if (QWidget* w = QApplication::activeModalWidget()) {
+      w->close();
+      closed = true;
+    }
+  });
+  EXPECT_FALSE(ExportGridChartHtml(&frame, grid));
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(QDir(QString::fromStdString(folder)).entryList(QDir::Files).isEmpty());
+  EXPECT_TRUE(messages->texts().empty());
 }
 
 }  // namespace

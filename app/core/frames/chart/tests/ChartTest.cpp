@@ -6,6 +6,7 @@
 #include <QChart>
 #include <QFile>
 #include <QLineSeries>
+#include <QAction>
 #include <QPieSeries>
 #include <QTabWidget>
 
@@ -103,7 +104,12 @@ TEST_F(ChartTest, FrameCodesPagesAndPicture) {
   EXPECT_FALSE(f.BtnType->isVisible());
   EXPECT_TRUE(f.BtnSwap->isVisible());
   EXPECT_TRUE(f.BtnSwap->isChecked());
+  EXPECT_EQ(f.typeItems[0]->text(), "折线图");
+  EXPECT_EQ(f.BtnSwap->toolTip(), "行列互换");
+  UserInfo.LangID = 1033;
   f.BuildFrame(0);
+  EXPECT_EQ(f.typeItems[2]->text(), "HorizBar Series");
+  EXPECT_EQ(f.BtnC3D->toolTip(), "View 3D Chart");
   EXPECT_TRUE(f.BtnType->isVisible());
   EXPECT_FALSE(f.BtnSwap->isVisible());
 
