@@ -1,11 +1,13 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "FDataFileDr.h"
+#include "FwhCompany.h"
 #include "PeriodWindows.h"
 
 namespace fis {
 
 void registerProgramWindows() {
   reports::registerBackupWindows();
+  reports::registerLinkWindows();
   analysis::registerPeriodWindows();
 }
 

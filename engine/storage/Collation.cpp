@@ -2,6 +2,9 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucol.h>
+#include <unicode/uset.h>
+
+#include <algorithm>
 
 #include <memory>
 #include <vector>
@@ -57,6 +60,119 @@ ThreadCollation& collation() {
   return c;
 }
 
+// The collator's order of plain ASCII texts as two tables, so that the searches of an index
+// compare them without a call into ICU. Each ASCII character is one collation element of its
+// own (the tables are built only when no contraction involves ASCII alone): its primary
+// weight's rank (0 for a completely ignorable character), and its rank among the characters
+// of equal primary weight (letter case). Texts compare by the primary ranks of their
+// non-ignorable characters, then, with letter case counting, by the case ranks.
+struct AsciiOrder {
+  bool usable = false;
+  uint8_t primary[128] = {};
+  uint8_t tertiary[128] = {};
+
+  AsciiOrder() {
+    UErrorCode e = U_ZERO_ERROR;
+    UCollator* c = ucol_open("zh", &e);
+    if (U_FAILURE(e)) return;
+    const int32_t none[] = {UCOL_REORDER_CODE_NONE};
+    ucol_setReorderCodes(c, none, 1, &e);
+    usable = U_SUCCESS(e) && build(c);
+    ucol_close(c);
+  }
+
+  static int cmp(UCollator* c, UCollationStrength strength, const char* a, int32_t na, const char* b, int32_t nb) {
+    ucol_setStrength(c, strength);
+    UErrorCode e = U_ZERO_ERROR;
+    UCollationResult r = ucol_strcollUTF8(c, a, na, b, nb, &e);
+    return U_FAILURE(e) ? 2 : r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+  }
+
+  bool build(UCollator* c) {
+    // No contraction or expansion may consist of ASCII characters alone (those with other
+    // characters never occur in ASCII texts).
+    UErrorCode e = U_ZERO_ERROR;
+    USet* contractions = uset_openEmpty();
+    USet* expansions = uset_openEmpty();
+    ucol_getContractionsAndExpansions(c, contractions, expansions, false, &e);
+    bool clean = U_SUCCESS(e);
+    for (USet* set : {contractions, expansions})
+      for (int32_t i = 0; clean && i < uset_getItemCount(set); ++i) {
+        UChar32 lo, hi;
+        UChar str[64];
+        UErrorCode e2 = U_ZERO_ERROR;
+        int32_t len = uset_getItem(set, i, &lo, &hi, str, 64, &e2);
+        if (U_FAILURE(e2) || len < 0)
+          clean = false;
+        else if (len == 0)
+          clean = lo >= 0x80;  // a range of single characters
+        else
+          clean = std::any_of(str, str + len, [](UChar u) { return u >= 0x80; });
+      }
+    uset_close(contractions);
+    uset_close(expansions);
+    if (!clean) return false;
+    // Characters 1..127 sorted by the collator, ties (equal primary weight) grouped.
+    std::vector<char> chars;
+    for (int ch = 1; ch < 128; ++ch) {
+      char x = char(ch);
+      int vsEmpty = cmp(c, UCOL_PRIMARY, &x, 1, "", 0);
+      if (vsEmpty == 2) return false;
+      if (vsEmpty == 0) {
+        if (cmp(c, UCOL_TERTIARY, &x, 1, "", 0) != 0) return false;  // ignorable at one level only
+        continue;                                                      // primary 0
+      }
+      chars.push_back(x);
+    }
+    auto order = [&](UCollationStrength st) {
+      return [&, st](char x, char y) { return cmp(c, st, &x, 1, &y, 1) < 0; };
+    };
+    std::stable_sort(chars.begin(), chars.end(), order(UCOL_TERTIARY));
+    int rank = 0;
+    for (size_t i = 0; i < chars.size(); ++i) {
+      bool newGroup = i == 0 || cmp(c, UCOL_PRIMARY, &chars[i - 1], 1, &chars[i], 1) != 0;
+      if (newGroup) {
+        if (++rank > 255) return false;
+      } else if (cmp(c, UCOL_SECONDARY, &chars[i - 1], 1, &chars[i], 1) != 0) {
+        return false;  // only letter case may tell such characters apart
+      }
+      primary[uint8_t(chars[i])] = uint8_t(rank);
+      tertiary[uint8_t(chars[i])] = newGroup ? 0 : uint8_t(tertiary[uint8_t(chars[i - 1])] +
+                                                             (cmp(c, UCOL_TERTIARY, &chars[i - 1], 1, &chars[i], 1) != 0));
+    }
+    return true;
+  }
+
+  // One level: the ranks of the non-ignorable characters in turn; a text that runs out first
+  // is the smaller.
+  int level(std::string_view a, std::string_view b, const uint8_t* weight) const {
+    size_t i = 0, j = 0;
+    for (;;) {
+      while (i < a.size() && primary[uint8_t(a[i])] == 0) ++i;
+      while (j < b.size() && primary[uint8_t(b[j])] == 0) ++j;
+      if (i == a.size() || j == b.size()) return (i == a.size()) == (j == b.size()) ? 0 : i == a.size() ? -1 : 1;
+      uint8_t x = weight[uint8_t(a[i])], y = weight[uint8_t(b[j])];
+      if (x != y) return x < y ? -1 : 1;
+      ++i, ++j;
+    }
+  }
+
+  int compare(std::string_view a, std::string_view b, bool caseInsensitive) const {
+    // A common beginning weighs the same on both sides at every level.
+    size_t same = 0;
+    while (same < a.size() && same < b.size() && a[same] == b[same]) ++same;
+    a.remove_prefix(same);
+    b.remove_prefix(same);
+    int r = level(a, b, primary);
+    return r != 0 || caseInsensitive ? r : level(a, b, tertiary);
+  }
+};
+
+const AsciiOrder& asciiOrder() {
+  static const AsciiOrder order;
+  return order;
+}
+
 bool isLead(uint8_t c) { return c >= 0x81 && c <= 0xFE; }
 
 }  // namespace
@@ -72,6 +188,14 @@ static bool isAscii(std::string_view s) {
 }
 
 int compareGbkText(std::string_view a, std::string_view b, bool caseInsensitive) {
+  if (isAscii(a) && isAscii(b) && asciiOrder().usable) {
+    int r = asciiOrder().compare(a, b, caseInsensitive);
+    if (r == 0 && !caseInsensitive) {
+      int cmp = a.compare(b);
+      return cmp < 0 ? -1 : cmp > 0 ? 1 : 0;
+    }
+    return r;
+  }
   ThreadCollation& c = collation();
   if (isAscii(a) && isAscii(b)) {  // GBK and UTF-8 agree on ASCII: no conversion needed
     UErrorCode e = U_ZERO_ERROR;
@@ -95,6 +219,8 @@ int compareGbkText(std::string_view a, std::string_view b, bool caseInsensitive)
   }
   return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
 }
+
+bool asciiOrderByTables() { return asciiOrder().usable; }
 
 size_t gbkPrefixBytes(std::string_view s, size_t chars) {
   size_t i = 0;

@@ -8,6 +8,9 @@ namespace fis::engine {
 
 // -1, 0 or 1.
 int compareGbkText(std::string_view a, std::string_view b, bool caseInsensitive);
+// Whether texts of ASCII characters alone are ordered by tables taken from the collator
+// (false when the collator's rules for them are not simple enough: then it orders them).
+bool asciiOrderByTables();
 // Length in bytes of the first `chars` characters of a GBK text (whole characters).
 size_t gbkPrefixBytes(std::string_view s, size_t chars);
 size_t gbkCharCount(std::string_view s);

@@ -1,5 +1,7 @@
 #include "SmartDBFileIO.h"
 
+#include <algorithm>
+
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -124,6 +126,7 @@ void TSmartDBFileIO::lock() {
   if (lockDepth_++ > 0) return;
   try {
     lockByteWaiting(fd_, lockbytes::kOperationByte, !readOnly(), options_.lock);
+    ++lockEpoch_;
   } catch (...) {
     lockDepth_ = 0;
     throw;
@@ -201,12 +204,22 @@ void TSmartDBFileIO::checkWritable() const {
 void TSmartDBFileIO::write(int64_t pos, const void* buf, size_t n) {
   checkWritable();
   if (pos < 0 || pos + int64_t(n) > INT32_MAX) generalError();  // positions are 32-bit
+  const uint64_t knownEpochBefore = (sizeEpoch_ != 0 && lockHeldSince(sizeEpoch_)) ? sizeEpoch_ : 0;
+  sizeEpoch_ = 0;  // a failed write may have extended the file in part
   stream_->writeAt(pos, buf, n);
+  if (knownEpochBefore != 0) {
+    knownSize_ = std::max(knownSize_, pos + int64_t(n));
+    sizeEpoch_ = knownEpochBefore;
+  }
 }
 
+// Under a held lock the size changes only by this connection's own writes.
 int64_t TSmartDBFileIO::size() {
   if (!stream_) generalError();
-  return stream_->size();
+  if (sizeEpoch_ != 0 && lockHeldSince(sizeEpoch_)) return knownSize_;
+  knownSize_ = stream_->size();
+  sizeEpoch_ = lockDepth_ > 0 ? lockEpoch_ : 0;
+  return knownSize_;
 }
 
 }  // namespace fis::engine

@@ -56,6 +56,11 @@ class TSmartDBFileIO {
   // The file lock on byte 1 (nested calls count; mtMemory takes none).
   void lock();
   void unlock();
+  // Counts the times the file lock was taken from unlocked. While this connection holds the
+  // lock on a disk file no other connection can write, so a table that checked its header
+  // under lock epoch e need not read it again while lockHeldSince(e).
+  uint64_t lockEpoch() const { return lockEpoch_; }
+  bool lockHeldSince(uint64_t epoch) const { return fd_ >= 0 && lockDepth_ > 0 && epoch == lockEpoch_; }
   class LockGuard {
    public:
     explicit LockGuard(TSmartDBFileIO& io) : io_(io) { io_.lock(); }
@@ -110,6 +115,9 @@ class TSmartDBFileIO {
   bool keySet_ = false;
   std::mutex encodeMutex_;
   int lockDepth_ = 0;
+  uint64_t lockEpoch_ = 0;
+  int64_t knownSize_ = 0;        // the file's size, valid while lockHeldSince(sizeEpoch_)
+  uint64_t sizeEpoch_ = 0;
 };
 
 }  // namespace fis::engine

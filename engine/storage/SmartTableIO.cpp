@@ -20,6 +20,15 @@ namespace {
 int32_t reservedFor(int64_t len) { return int32_t(len / kBlobPadUnit * kBlobPadUnit + kBlobPadUnit); }
 int32_t paddingFor(int64_t len) { return int32_t(kBlobPadUnit - len % kBlobPadUnit); }
 constexpr int kBlobWriteRounds = 3;
+
+// A text slot as it is stored: zero after the text's end and in its last byte.
+void normalizeSlot(const TSmartFieldDef& def, uint8_t* s) {
+  if (!def.isText()) return;
+  size_t n = 0;
+  while (n < size_t(def.slotSize) && s[n]) ++n;
+  std::memset(s + n, 0, size_t(def.slotSize) - n);
+  s[def.slotSize - 1] = 0;
+}
 }  // namespace
 
 TSmartTableIO::TSmartTableIO(TSmartDBFileIO& db, std::string tableName) : db_(db), name_(std::move(tableName)) {}
@@ -39,12 +48,14 @@ void TSmartTableIO::release() {
 
 void TSmartTableIO::unload() {
   tableNo_ = -1;
+  checkedEpoch_ = 0;
   rawHeader_.clear();
   header_ = {};
   items_.clear();
   recordBlocks_.clear();
   indexBlocks_.clear();
   lists_.clear();
+  keys_.clear();
   recordSize_ = 0;
   autoIncField_ = -1;
 }
@@ -80,6 +91,7 @@ void TSmartTableIO::loadLocked() {
     lists_.assign(1, {});
     for (int32_t k = 0; k < header_.recordCount; ++k)
       if (!items_[size_t(k)].deleted) lists_[0].push_back({items_[size_t(k)].position, k});
+    loadKeys();
     indexBlocks_.assign(header_.indexes.size(), {});
     for (size_t i = 0; i < header_.indexes.size(); ++i) {
       std::vector<int32_t> next = readIndexTable(header_.indexes[i], indexBlocks_[i], fileSize);
@@ -154,19 +166,56 @@ void TSmartTableIO::buildOrder(int index, const std::vector<int32_t>& next) {
 
 void TSmartTableIO::sortListIfNeeded(int index, TOrderList& list) {
   if (list.size() < 2) return;
-  std::vector<Bytes> stored;
-  stored.reserve(list.size());
-  for (const TRecordPair& p : list) stored.push_back(readStored(p.position));
   bool sorted = true;
-  for (size_t i = 1; i < list.size() && sorted; ++i) sorted = compareRecords(index, stored[i - 1], stored[i]) <= 0;
+  for (size_t i = 1; i < list.size() && sorted; ++i) sorted = compareRecords(index, list[i - 1].recno, list[i].recno) <= 0;
   if (sorted) return;
-  std::vector<size_t> ix(list.size());
-  for (size_t i = 0; i < ix.size(); ++i) ix[i] = i;
-  std::stable_sort(ix.begin(), ix.end(), [&](size_t a, size_t b) { return compareRecords(index, stored[a], stored[b]) < 0; });
-  TOrderList out;
-  out.reserve(list.size());
-  for (size_t i : ix) out.push_back(list[i]);
-  list.swap(out);
+  std::stable_sort(list.begin(), list.end(),
+                   [&](const TRecordPair& a, const TRecordPair& b) { return compareRecords(index, a.recno, b.recno) < 0; });
+}
+
+// The key fields of every live record, read once: the slot decrypted, a blob decoded.
+void TSmartTableIO::loadKeys() {
+  keys_.reset(header_.fields, header_.indexes);
+  keys_.resize(header_.recordCount);
+  if (keys_.empty()) return;
+  Bytes rec(static_cast<size_t>(recordSize_));
+  Bytes slot;
+  for (int32_t k = 0; k < header_.recordCount; ++k) {
+    if (items_[size_t(k)].deleted) continue;
+    db_.read(items_[size_t(k)].position, rec.data(), rec.size());
+    for (int f : keys_.keyFields()) {
+      const TSmartFieldDef& def = header_.fields[size_t(f)];
+      const uint8_t* s = rec.data() + def.offset;
+      if (def.isBlob()) {
+        keys_.setBlob(k, f, toString(blobValue(def, s)));
+        continue;
+      }
+      if (db_.encrypted() && def.processMode == 0) {
+        slot.assign(s, s + def.slotSize);
+        db_.decryptBuffer(slot.data(), slot.size());
+        s = slot.data();
+      }
+      keys_.setSlot(k, f, s);
+    }
+  }
+}
+
+// The key values record `recno` has on disk after this process wrote `key` (as keyOf gives it).
+void TSmartTableIO::cacheKeys(int32_t recno, const TFieldBuffers& key) {
+  if (recno >= keys_.count()) keys_.resize(recno + 1);
+  Bytes slot;
+  for (int f : keys_.keyFields()) {
+    const TSmartFieldDef& def = header_.fields[size_t(f)];
+    const TFieldBufferItem& item = key.item(size_t(f));
+    if (def.isBlob()) {
+      keys_.setBlob(recno, f, item.blob ? toString(item.blob->data()) : std::string());
+      continue;
+    }
+    slot = item.data;
+    slot.resize(size_t(def.slotSize), 0);
+    normalizeSlot(def, slot.data());
+    keys_.setSlot(recno, f, slot.data());
+  }
 }
 
 TFieldBuffers TSmartTableIO::newBuffers() const {
@@ -203,7 +252,7 @@ Bytes TSmartTableIO::blobValue(const TSmartFieldDef& def, const uint8_t* slot) {
   return db_.decodeStream(raw, code, code);
 }
 
-int TSmartTableIO::compareKey(const TFieldBuffers& key, int index, const uint8_t* stored, int fieldCount, bool partial) {
+int TSmartTableIO::compareKeyOf(const TFieldBuffers& key, int index, int32_t recno, int fieldCount, bool partial) {
   const TSmartIndexDef& ix = header_.indexes[size_t(index)];
   const bool ci = ix.has(tiCaseInsensitive);
   size_t n = (fieldCount <= 0 || size_t(fieldCount) > ix.fields.size()) ? ix.fields.size() : size_t(fieldCount);
@@ -213,31 +262,25 @@ int TSmartTableIO::compareKey(const TFieldBuffers& key, int index, const uint8_t
     const TFieldBufferItem& item = key.item(size_t(f));
     int c;
     if (def.isBlob()) {
-      Bytes v = blobValue(def, stored + def.offset);
       const Bytes& kv = item.blob ? item.blob->data() : Bytes();
-      c = compareBlobText(toString(kv), toString(v), ci, partial);
+      c = compareBlobText(std::string_view(reinterpret_cast<const char*>(kv.data()), kv.size()), keys_.blob(recno, f),
+                          ci, partial);
     } else {
       if (item.data.size() != size_t(def.slotSize)) generalError();
-      c = compareStored(def, item.data.data(), stored + def.offset, ci, partial);
+      c = compareStored(def, item.data.data(), keys_.slot(recno, f), ci, partial);
     }
     if (c != 0) return ix.has(tiDescending) ? -c : c;
   }
   return 0;
 }
 
-int TSmartTableIO::compareKeyOf(const TFieldBuffers& key, int index, int32_t position, int fieldCount, bool partial) {
-  Bytes stored = readStored(position);
-  return compareKey(key, index, stored.data(), fieldCount, partial);
-}
-
-int TSmartTableIO::compareRecords(int index, const Bytes& a, const Bytes& b) {
+int TSmartTableIO::compareRecords(int index, int32_t a, int32_t b) {
   const TSmartIndexDef& ix = header_.indexes[size_t(index)];
   const bool ci = ix.has(tiCaseInsensitive);
   for (int f : ix.fields) {
     const TSmartFieldDef& def = header_.fields[size_t(f)];
-    int c = def.isBlob() ? compareBlobText(toString(blobValue(def, a.data() + def.offset)),
-                                           toString(blobValue(def, b.data() + def.offset)), ci, false)
-                         : compareStored(def, a.data() + def.offset, b.data() + def.offset, ci, false);
+    int c = def.isBlob() ? compareBlobText(keys_.blob(a, f), keys_.blob(b, f), ci, false)
+                         : compareStored(def, keys_.slot(a, f), keys_.slot(b, f), ci, false);
     if (c != 0) return ix.has(tiDescending) ? -c : c;
   }
   return 0;
@@ -251,7 +294,7 @@ TSearchResult TSmartTableIO::search(const TFieldBuffers& key, int list, int fiel
   int low = 0, high = int(l.size()) - 1;
   while (low <= high) {
     int middle = (low + high) / 2;
-    int c = compareKeyOf(key, list - 1, l[size_t(middle)].position, fieldCount, partial);
+    int c = compareKeyOf(key, list - 1, l[size_t(middle)].recno, fieldCount, partial);
     r.position = middle;
     r.code = c;
     if (c == 0) break;
@@ -269,7 +312,7 @@ int TSmartTableIO::searchFirstLast(const TFieldBuffers& key, int list, int field
   int low = 0, high = int(l.size()) - 1, found = -1;
   while (low <= high) {
     int middle = (low + high) / 2;
-    int c = compareKeyOf(key, list - 1, l[size_t(middle)].position, fieldCount, partial);
+    int c = compareKeyOf(key, list - 1, l[size_t(middle)].recno, fieldCount, partial);
     if (c == 0) {
       found = middle;
       if (first)
@@ -324,10 +367,10 @@ void TSmartTableIO::checkUnique(const TFieldBuffers& record, int32_t exceptRecno
     // Equal keys sit next to each other: look around the one found.
     const TOrderList& l = lists_[size_t(list)];
     bool clash = l[size_t(r.position)].recno != exceptRecno;
-    for (int p = r.position - 1; !clash && p >= 0 && compareKeyOf(record, int(i), l[size_t(p)].position, 0, false) == 0; --p)
+    for (int p = r.position - 1; !clash && p >= 0 && compareKeyOf(record, int(i), l[size_t(p)].recno, 0, false) == 0; --p)
       clash = l[size_t(p)].recno != exceptRecno;
     for (int p = r.position + 1;
-         !clash && p < int(l.size()) && compareKeyOf(record, int(i), l[size_t(p)].position, 0, false) == 0; ++p)
+         !clash && p < int(l.size()) && compareKeyOf(record, int(i), l[size_t(p)].recno, 0, false) == 0; ++p)
       clash = l[size_t(p)].recno != exceptRecno;
     if (clash)
         throw EDatabaseError(formatMessage(msg::kInvalidUnique, keyText(record, int(i))));
@@ -363,7 +406,12 @@ void TSmartTableIO::writeBlob(const TSmartFieldDef& def, const Bytes& value, con
 
 void TSmartTableIO::writeHeader() {
   header_.serialize(rawHeader_.data());
-  db_.writeTableHeader(tableNo_, rawHeader_);
+  try {
+    db_.writeTableHeader(tableNo_, rawHeader_);
+  } catch (...) {
+    checkedEpoch_ = 0;  // the file may hold part of it: compare again next time
+    throw;
+  }
 }
 
 int64_t TSmartTableIO::indexEntryPos(int index, int32_t recno) const {
@@ -401,11 +449,16 @@ void TSmartTableIO::notify(const std::function<void(TTableListener&)>& f) {
 bool TSmartTableIO::refresh() {
   if (!loaded()) return false;
   TSmartDBFileIO::LockGuard g(db_);
+  if (checkedEpoch_ != 0 && db_.lockHeldSince(checkedEpoch_)) return false;
+  checkedEpoch_ = 0;
   Bytes onDisk = db_.readTableHeader(tableNo_);
-  if (onDisk == rawHeader_) return false;
-  loadLocked();
-  notify([](TTableListener& l) { l.tableReloaded(); });
-  return true;
+  const bool changed = onDisk != rawHeader_;
+  if (changed) {
+    loadLocked();
+    notify([](TTableListener& l) { l.tableReloaded(); });
+  }
+  checkedEpoch_ = db_.lockEpoch();
+  return changed;
 }
 
 // Fills the record bytes from the buffers; blob values are encoded and appended to `tail`
@@ -450,12 +503,7 @@ void TSmartTableIO::fillRecord(TFieldBuffers& record, uint8_t* rec, int64_t data
     if (item.data.size() != size_t(def.slotSize)) generalError();
     if (def.dataType == FieldType::AutoInc && update && getI32(item.data.data()) == 0) continue;
     std::memcpy(s, item.data.data(), size_t(def.slotSize));
-    if (def.isText()) {
-      size_t n = 0;
-      while (n < size_t(def.slotSize) && s[n]) ++n;
-      std::memset(s + n, 0, size_t(def.slotSize) - n);
-      s[def.slotSize - 1] = 0;
-    }
+    normalizeSlot(def, s);
     if (def.processMode == 0) db_.encryptBuffer(s, size_t(def.slotSize));
   }
 }
@@ -483,6 +531,7 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
     }
     lastAuto = std::max(lastAuto, v);
   }
+  if (autoIncField_ >= 0) key.item(size_t(autoIncField_)) = record.item(size_t(autoIncField_));  // key = keyOf(record)
 
   const int32_t k = header_.recordCount;
   if (k == INT32_MAX) generalError();
@@ -541,7 +590,7 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
     if (r.code != kNotSearched && !keyChanged)
       insertAt[i] = r.code == -2 ? 0 : r.code < 0 ? r.position : r.position + 1;
     else
-      insertAt[i] = insertPosition(int(i), keyOf(record, nullptr));
+      insertAt[i] = insertPosition(int(i), key);
     if (insertAt[i] > 0) preds[i] = lists_[i + 1][size_t(insertAt[i] - 1)].recno;
     if (newBlock) {
       int64_t at = db_.size();
@@ -589,6 +638,7 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
   indexBlocks_ = std::move(newIndexBlocks);
   if (newBlock) recordBlocks_.push_back(int32_t(blockPos));
   items_.push_back({int32_t(dataPos), false});
+  cacheKeys(k, key);
   for (size_t i = 0; i < header_.indexes.size(); ++i)
     if (k > 0 && preds[i] >= 0) setDiskNext(int(i), preds[i], k);
 
@@ -683,6 +733,7 @@ void TSmartTableIO::update(int32_t recno, TFieldBuffers& record) {
   int64_t fileEnd = db_.size();
   fillRecord(record, rec.data(), dataPos, tail, true, fileEnd);
   db_.write(dataPos, rec.data(), rec.size());
+  cacheKeys(recno, key);
 
   for (size_t i = 0; i < header_.indexes.size(); ++i) {
     auto& l = lists_[i + 1];

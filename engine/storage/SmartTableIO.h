@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FieldBuffers.h"
+#include "KeyCache.h"
 #include "Layout.h"
 #include "SmartDBFileIO.h"
 
@@ -98,6 +99,9 @@ class TSmartTableIO {
   void addListener(TTableListener* l) { listeners_.push_back(l); }
   void removeListener(TTableListener* l) { std::erase(listeners_, l); }
 
+  // The key values searches compare with, as loaded or last written by this process.
+  const TKeyCache& keyCache() const { return keys_; }
+
   // Under the file lock: re-reads the table header and reloads when another process
   // changed it. True when reloaded.
   bool refresh();
@@ -112,9 +116,10 @@ class TSmartTableIO {
 
   Bytes readStored(int32_t position);  // a whole record, mode-0 non-blob slots decrypted
   Bytes blobValue(const TSmartFieldDef& def, const uint8_t* slot);
-  int compareKey(const TFieldBuffers& key, int index, const uint8_t* stored, int fieldCount, bool partial);
-  int compareKeyOf(const TFieldBuffers& key, int index, int32_t position, int fieldCount, bool partial);
-  int compareRecords(int index, const Bytes& a, const Bytes& b);
+  int compareKeyOf(const TFieldBuffers& key, int index, int32_t recno, int fieldCount, bool partial);
+  int compareRecords(int index, int32_t a, int32_t b);
+  void loadKeys();
+  void cacheKeys(int32_t recno, const TFieldBuffers& key);
   std::string keyText(const TFieldBuffers& record, int index);
   TFieldBuffers keyOf(const TFieldBuffers& record, const Bytes* stored);
 
@@ -142,6 +147,8 @@ class TSmartTableIO {
   std::vector<int32_t> recordBlocks_;
   std::vector<std::vector<int32_t>> indexBlocks_;
   std::vector<TOrderList> lists_;
+  TKeyCache keys_;
+  uint64_t checkedEpoch_ = 0;  // the lock epoch under which the header was last known to match the file
   std::vector<TTableListener*> listeners_;
 };
 

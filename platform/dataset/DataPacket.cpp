@@ -1,5 +1,7 @@
 #include "DataPacket.h"
 
+#include <algorithm>
+
 #include "DatabaseError.h"
 #include "PacketCodec.h"
 
@@ -17,6 +19,8 @@ const Variant& DataPacket::value(size_t row, std::string_view field) const {
 }
 
 namespace {
+
+constexpr size_t kRoomPerRow = 4096;  // below this much room the buffer grows before a row
 
 void writeChanges(ByteWriter& w, const DataPacket& p) {
   w.u32(static_cast<uint32_t>(p.changes.size()));
@@ -77,7 +81,8 @@ com::Bytes DataPacket::encode() const {
   packet::writeFieldDefs(w, fields);
   if (fields.empty() && !rows.empty()) packet::fail("Rows without fields");
   w.u32(static_cast<uint32_t>(rows.size()));
-  for (const auto& row : rows) packet::writeRow(w, fields, row);
+  const packet::RowEncoder rowEncoder(fields);
+  for (const auto& row : rows) rowEncoder.write(w, row);
   if (!changes.empty()) writeChanges(w, *this);
   return out;
 }
@@ -118,15 +123,22 @@ DataPacketWriter::DataPacketWriter(FieldDefs fields) : fields_(std::move(fields)
   packet::writeFieldDefs(w, fields_);
   countAt_ = out_.size();
   w.u32(0);
+  encoder_ = std::make_unique<packet::RowEncoder>(fields_);
 }
+
+DataPacketWriter::~DataPacketWriter() = default;
+DataPacketWriter::DataPacketWriter(DataPacketWriter&&) noexcept = default;
 
 void DataPacketWriter::addRow(const Row& row) {
   if (done_) throw DatabaseError("Data packet already finished");
   if (fields_.empty()) packet::fail("Rows without fields");
   size_t mark = out_.size();
+  // Large packets grow four times at a step: fewer copies of what was written, and the room
+  // not yet written to costs no memory until it is.
+  if (out_.capacity() - mark < kRoomPerRow) out_.reserve(std::max(out_.capacity() * 4, size_t{1} << 16));
   ByteWriter w(out_);
   try {
-    packet::writeRow(w, fields_, row);
+    encoder_->write(w, row);
   } catch (...) {
     out_.resize(mark);  // a refused row leaves nothing behind
     throw;

@@ -10,6 +10,7 @@
 //   DataPacket q = DataPacket::fromVariant(v); // raises PacketError on anything malformed
 #pragma once
 
+#include <memory>
 #include <span>
 
 #include "FieldDef.h"
@@ -48,6 +49,10 @@ class DataPacket {
   bool operator==(const DataPacket&) const = default;
 };
 
+namespace packet {
+class RowEncoder;
+}
+
 // Builds an encoded data packet row by row without keeping the rows: for large results.
 //   DataPacketWriter w(fields);
 //   w.addRow(values);      // values converted to the field types; raises DatabaseError
@@ -55,6 +60,8 @@ class DataPacket {
 class DataPacketWriter {
  public:
   explicit DataPacketWriter(FieldDefs fields);
+  ~DataPacketWriter();
+  DataPacketWriter(DataPacketWriter&&) noexcept;
   void addRow(const Row& row);
   size_t rowCount() const { return rows_; }
   const FieldDefs& fields() const { return fields_; }
@@ -62,6 +69,7 @@ class DataPacketWriter {
 
  private:
   FieldDefs fields_;
+  std::unique_ptr<packet::RowEncoder> encoder_;
   com::Bytes out_;
   size_t countAt_ = 0;
   uint32_t rows_ = 0;

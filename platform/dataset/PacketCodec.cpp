@@ -1,5 +1,6 @@
 #include "PacketCodec.h"
 
+#include <bit>
 #include <cstring>
 #include <unordered_set>
 
@@ -189,6 +190,116 @@ FieldDefs readFieldDefs(ByteReader& r) {
     defs.push_back(std::move(d));
   }
   return defs;
+}
+
+namespace {
+
+template <class T>
+uint8_t* putLE(uint8_t* p, T v) {
+  for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
+  return p + sizeof(T);
+}
+
+// The Variant kind of each storage class but Any (which takes the general path).
+com::VarKind kindOf(StorageClass c) {
+  switch (c) {
+    case StorageClass::Int32: return com::VarKind::Int32;
+    case StorageClass::Int64: return com::VarKind::Int64;
+    case StorageClass::Bool: return com::VarKind::Bool;
+    case StorageClass::Double: return com::VarKind::Double;
+    case StorageClass::Currency: return com::VarKind::Currency;
+    case StorageClass::Date: return com::VarKind::Date;
+    case StorageClass::String: return com::VarKind::String;
+    case StorageClass::Bytes: return com::VarKind::Bytes;
+    case StorageClass::Any: break;
+  }
+  return com::VarKind::Empty;
+}
+
+// Types whose values of the right kind may still be out of the field's range.
+bool rangeChecked(FieldType t) {
+  return t == FieldType::SmallInt || t == FieldType::Word || t == FieldType::Date || t == FieldType::Time ||
+         t == FieldType::Float || t == FieldType::FMTBcd;
+}
+
+}  // namespace
+
+RowEncoder::RowEncoder(FieldDefs defs) : defs_(std::move(defs)) {
+  plan_.reserve(defs_.size());
+  for (const FieldDef& d : defs_) {
+    StorageClass c = storageClassOf(d.type);
+    plan_.push_back({c, kindOf(c), rangeChecked(d.type)});
+  }
+}
+
+// A row whose values all have their field's kind already (the usual case: values straight
+// from a query) goes into the buffer in one step: its size first, then its bytes in place,
+// with nothing allocated per value. The same bytes as writeValue gives; false leaves `out`
+// alone and the row to the general path.
+bool RowEncoder::appendPlain(com::Bytes& out, const Row& row) const {
+  const size_t nb = bitmapBytes(plan_.size());
+  size_t total = nb;
+  for (size_t i = 0; i < row.size(); ++i) {
+    const Variant& v = row[i];
+    if (v.isEmptyOrNull()) continue;
+    const Field& f = plan_[i];
+    if (v.kind() != f.kind || f.kind == com::VarKind::Empty) return false;
+    if (f.rangeChecked && !isNormalized(defs_[i], v)) return false;
+    switch (f.cls) {
+      case StorageClass::Int32: total += 4; break;
+      case StorageClass::Bool: total += 1; break;
+      case StorageClass::Int64:
+      case StorageClass::Double:
+      case StorageClass::Currency:
+      case StorageClass::Date: total += 8; break;
+      case StorageClass::String:
+        if (v.str().size() > 0xFFFFFFFFu) return false;
+        total += 4 + v.str().size();
+        break;
+      case StorageClass::Bytes: total += 4 + v.asBytes().size(); break;
+      case StorageClass::Any: return false;
+    }
+  }
+  const size_t at = out.size();
+  out.resize(at + total);
+  uint8_t* p = out.data() + at;
+  for (size_t i = 0; i < row.size(); ++i)
+    if (row[i].isEmptyOrNull()) p[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+  p += nb;
+  for (size_t i = 0; i < row.size(); ++i) {
+    const Variant& v = row[i];
+    if (v.isEmptyOrNull()) continue;
+    switch (plan_[i].cls) {
+      case StorageClass::Int32: p = putLE(p, static_cast<uint32_t>(v.toInt32())); break;
+      case StorageClass::Int64: p = putLE(p, static_cast<uint64_t>(v.toInt64())); break;
+      case StorageClass::Bool: *p++ = v.toBool() ? 1 : 0; break;
+      case StorageClass::Double: p = putLE(p, std::bit_cast<uint64_t>(v.toDouble())); break;
+      case StorageClass::Currency: p = putLE(p, static_cast<uint64_t>(v.toCurrency().scaled)); break;
+      case StorageClass::Date: p = putLE(p, std::bit_cast<uint64_t>(v.toDate().days)); break;
+      case StorageClass::String: {
+        const std::string& t = v.str();
+        p = putLE(p, static_cast<uint32_t>(t.size()));
+        if (!t.empty()) std::memcpy(p, t.data(), t.size());
+        p += t.size();
+        break;
+      }
+      case StorageClass::Bytes: {
+        const auto& b = v.asBytes();
+        p = putLE(p, static_cast<uint32_t>(b.size()));
+        if (!b.empty()) std::memcpy(p, b.data(), b.size());
+        p += b.size();
+        break;
+      }
+      case StorageClass::Any: break;  // not taken: refused above
+    }
+  }
+  return true;
+}
+
+void RowEncoder::write(ByteWriter& w, const Row& row) const {
+  if (row.size() != defs_.size())
+    fail("Row has " + std::to_string(row.size()) + " values for " + std::to_string(defs_.size()) + " fields");
+  if (!appendPlain(w.buffer(), row)) writeRow(w, defs_, row);
 }
 
 void writeRow(ByteWriter& w, const FieldDefs& defs, const Row& row) {

@@ -15,6 +15,7 @@
 #include <span>
 
 #include "FieldDef.h"
+#include "FieldValue.h"
 #include "UpdateStatus.h"
 #include "VariantCodec.h"
 
@@ -48,6 +49,24 @@ FieldDefs readFieldDefs(com::ByteReader& r);
 // Writes a full row; values not yet of the field's kind are converted (Empty counts as Null).
 void writeRow(com::ByteWriter& w, const FieldDefs& defs, const Row& row);
 Row readRow(com::ByteReader& r, const FieldDefs& defs);
+
+// writeRow for many rows of the same fields: what each field needs is worked out once, and a
+// row whose values already have their fields' kinds is written without conversions.
+class RowEncoder {
+ public:
+  explicit RowEncoder(FieldDefs defs);
+  void write(com::ByteWriter& w, const Row& row) const;
+
+ private:
+  struct Field {
+    StorageClass cls;
+    com::VarKind kind;  // Empty for the Any class
+    bool rangeChecked;
+  };
+  bool appendPlain(com::Bytes& out, const Row& row) const;
+  FieldDefs defs_;
+  std::vector<Field> plan_;
+};
 
 // Writes a partial row: Empty values are the fields left out.
 void writePartialRow(com::ByteWriter& w, const FieldDefs& defs, const Row& row);

@@ -1,5 +1,8 @@
 #include "ClientSession.h"
 
+#include <chrono>
+#include <mutex>
+
 #include "OleError.h"
 #include "Strings.h"
 
@@ -63,7 +66,12 @@ Variant withoutPasswords(Variant list) {
 
 ClientSession::ClientSession(com::DispatchPtr core, SessionBook& book, std::string configDir)
     : core_(std::move(core)), book_(book), configDir_(std::move(configDir)) {
-  // The object reads this server's catalogue, whatever folder a client names.
+  // The object reads this server's catalogue, whatever folder a client names. One client at
+  // a time: clients that connect together would otherwise meet on the catalogue's file lock
+  // and wait out its retry interval. A read that takes long (another program holds the file)
+  // does not hold up the others for more than a moment.
+  static std::timed_mutex catalogueReads;
+  std::unique_lock lock(catalogueReads, std::chrono::milliseconds(200));
   try {
     core_->call("GetDBConfig", {Variant(configDir_)});
   } catch (const std::exception&) {

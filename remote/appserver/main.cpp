@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "AppServer.h"
+#include "AttachmentPool.h"
 #include "ServerObjects.h"
 #include "coDspCore.h"
 
@@ -61,6 +62,9 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   std::signal(SIGPIPE, SIG_IGN);
+  // Every client's data-access object draws its database attachments from one pool.
+  auto pool = std::make_shared<fis::remote::AttachmentPool>();
+  fis::dsp::setDspBackend(std::make_unique<fis::remote::PooledBackend>(pool));
   fis::remote::AppServer server(opt, [] { return fis::dsp::createDspCore(); });
   try {
     server.start();
@@ -72,5 +76,6 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   while (!gStop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   server.stop();
+  pool->clear();
   return 0;
 }

@@ -25,6 +25,10 @@
 #include "storage/FieldValue.h"
 #include "storage/SmartDBFileIO.h"
 #include "storage/SmartTableIO.h"
+#if __has_include("ManagerDemo.h")
+#include "ManagerDemo.h"
+#define FISCANA_DEMO_MANAGER 1
+#endif
 
 #ifndef FISCANA_DEMO_ADMIN_PASSWORD
 #error "FISCANA_DEMO_ADMIN_PASSWORD is a setting of the build"
@@ -172,6 +176,17 @@ int run(const std::vector<std::string>& args) {
     }
     writeCatalogue(partial.string());
     fs::rename(partial, catalogue);  // the catalogue appears whole or not at all
+#ifdef FISCANA_DEMO_MANAGER
+    try {
+      manager::addManagerDemo(dir.string(), kSetName, kSetTitle, manager::programTemplateFile(), password);
+    } catch (...) {
+      std::error_code ec;
+      fs::remove(catalogue, ec);
+      fs::remove_all(dir / "backup", ec);
+      fs::remove(schema::accountSetFile((dir / kDriverFolder).string(), "PRACTICE"), ec);
+      throw;
+    }
+#endif
   } catch (...) {
     std::error_code ec;
     fs::remove(partial, ec);
@@ -179,6 +194,11 @@ int run(const std::vector<std::string>& args) {
     for (const auto& l : ledgers) fs::remove(l, ec);
     throw;
   }
+  // The stored statements of both companies, filled from their ledgers by the preset formulas,
+  // for every month but the last of the ledgers (left for the newcomer to fill).
+  runProgramTool("fiscana-formula", {"fill", "--config", dir.string(), "--reports", "BALANCE,PROFIT", "--companies",
+                                     "001,002", "--from", std::to_string(ledgerYear) + "-01", "--to",
+                                     std::to_string(ledgerYear + 1) + "-02"});
   // The last step: a report data backup of the demo, so that the backup window has a log row and a
   // file to restore.
   fs::create_directories(dir / "backups");

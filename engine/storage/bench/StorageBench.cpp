@@ -1,5 +1,7 @@
-// Appends 100,000 records to a table with a unique index, then looks each one up by key;
-// the same with SQLite in one transaction. Prints both times and their ratio.
+// Appends 100,000 records to a table with a unique index, then looks each one up by key and
+// reads its record; the same with SQLite, the appends in one transaction and the look-ups in
+// another. Prints the times of both phases, their ratios and the memory the engine holds
+// per cached key.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -20,7 +22,16 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kRecords = 100000;
-double gEngineSeconds = 0, gSqliteSeconds = 0;
+// The fastest of the runs of each phase: the machine may be busy with other work.
+struct Phases {
+  double append = 1e9, lookup = 1e9;
+};
+constexpr int kRuns = 3;
+Phases gEngine, gEngineHeld, gSqlite;  // gEngineHeld: each phase under one hold of the file lock
+double gKeyBytes = 0;  // memory per cached key
+size_t gKeySize = 0;   // the key's own size
+using Clock = std::chrono::steady_clock;
+double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 std::vector<std::string> keys() {
   std::vector<std::string> k;
@@ -39,7 +50,7 @@ fs::path benchDir() {
   return d;
 }
 
-void Engine(benchmark::State& st) {
+void runEngine(benchmark::State& st, bool holdLock, Phases& out) {
   registerStandardAlgorithms(true);
   auto ks = keys();
   for (auto _ : st) {
@@ -48,40 +59,51 @@ void Engine(benchmark::State& st) {
     createDatabaseFile(path, parseSchemaText("table T\n field K string 12\n field V integer\n field S string 30\n"
                                              " index k K unique\n"),
                        {});
-    auto start = std::chrono::steady_clock::now();
+    auto start = Clock::now();
     TSmartDBFileIO db;
     db.open(path);
     TSmartTableIO t(db, "T");
     t.load();
     TFieldBuffers b = t.newBuffers();
+    if (holdLock) db.lock();
     for (int i = 0; i < kRecords; ++i) {
       slot::setText(b.item(0).data.data(), 13, ks[size_t(i)]);
       slot::setInt(FieldType::Integer, b.item(1).data.data(), i);
       slot::setText(b.item(2).data.data(), 31, "value " + ks[size_t(i)]);
       t.append(b);
     }
+    if (holdLock) db.unlock();
+    out.append = std::min(out.append, since(start));
+    gKeyBytes = double(t.keyCache().memoryBytes()) / kRecords;
+    gKeySize = size_t(t.fieldDefs()[0].slotSize);
+    auto lookups = Clock::now();
     int64_t sum = 0;
+    if (holdLock) db.lock();
+    TFieldBuffers rec = t.newBuffers();
     for (int i = 0; i < kRecords; ++i) {
       slot::setText(b.item(0).data.data(), 13, ks[size_t(i)]);
       TSearchResult r = t.search(b, 1, 0, false);
       if (r.code != 0) st.SkipWithError("key not found");
-      TFieldBuffers out = t.newBuffers();
-      t.read(t.list(1)[size_t(r.position)].recno, out);
-      sum += slot::getInt(FieldType::Integer, out.item(1).data.data());
+      t.read(t.list(1)[size_t(r.position)].recno, rec);
+      sum += slot::getInt(FieldType::Integer, rec.item(1).data.data());
     }
+    if (holdLock) db.unlock();
+    out.lookup = std::min(out.lookup, since(lookups));
     t.release();
-    gEngineSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(sum);
     fs::remove_all(benchDir());
   }
 }
+
+void Engine(benchmark::State& st) { runEngine(st, false, gEngine); }
+void EngineHeldLock(benchmark::State& st) { runEngine(st, true, gEngineHeld); }
 
 void Sqlite(benchmark::State& st) {
   auto ks = keys();
   for (auto _ : st) {
     std::string path = (benchDir() / "bench.sqlite").string();
     fs::remove(path);
-    auto start = std::chrono::steady_clock::now();
+    auto start = Clock::now();
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
     sqlite3_exec(db, "create table T (K text unique, V integer, S text)", nullptr, nullptr, nullptr);
@@ -97,6 +119,10 @@ void Sqlite(benchmark::State& st) {
       sqlite3_reset(ins);
     }
     sqlite3_finalize(ins);
+    sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
+    gSqlite.append = std::min(gSqlite.append, since(start));
+    auto lookups = Clock::now();
+    sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
     sqlite3_stmt* sel = nullptr;
     sqlite3_prepare_v2(db, "select V from T where K = ?", -1, &sel, nullptr);
     int64_t sum = 0;
@@ -109,7 +135,7 @@ void Sqlite(benchmark::State& st) {
     sqlite3_finalize(sel);
     sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    gSqliteSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    gSqlite.lookup = std::min(gSqlite.lookup, since(lookups));
     benchmark::DoNotOptimize(sum);
     fs::remove_all(benchDir());
   }
@@ -117,15 +143,27 @@ void Sqlite(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(Engine)->Name("engine/append_then_lookup_100k")->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Sqlite)->Name("sqlite/append_then_lookup_100k")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Engine)->Name("engine/append_then_lookup_100k")->Iterations(kRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineHeldLock)->Name("engine/append_then_lookup_100k_one_lock")->Iterations(kRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sqlite)->Name("sqlite/append_then_lookup_100k")->Iterations(kRuns)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  if (gEngineSeconds > 0 && gSqliteSeconds > 0)
-    std::printf("\nengine %.3f s, sqlite %.3f s, ratio engine/sqlite %.1f\n", gEngineSeconds, gSqliteSeconds,
-                gEngineSeconds / gSqliteSeconds);
+  if (gEngine.append < 1e9 && gEngineHeld.append < 1e9 && gSqlite.append < 1e9) {
+    auto line = [](const char* what, double e, double h, double q) {
+      std::printf("%-20s %10.3f %8.2f %12.3f %8.2f %10.3f\n", what, e, e / q, h, h / q, q);
+    };
+    std::printf("\n100,000 records      %10s %8s %12s %8s %10s\n", "engine s", "/sqlite", "one lock s", "/sqlite",
+                "sqlite s");
+    line("appends", gEngine.append, gEngineHeld.append, gSqlite.append);
+    line("look-ups and reads", gEngine.lookup, gEngineHeld.lookup, gSqlite.lookup);
+    line("both", gEngine.append + gEngine.lookup, gEngineHeld.append + gEngineHeld.lookup,
+         gSqlite.append + gSqlite.lookup);
+    std::printf("(fastest of %d runs; engine: the file lock taken by every append and read; one lock: held through each phase;\n"
+                " sqlite: the appends in one transaction, the look-ups in another)\n", kRuns);
+    std::printf("cached key memory: %.1f bytes per key (key size %zu bytes)\n", gKeyBytes, gKeySize);
+  }
   return 0;
 }

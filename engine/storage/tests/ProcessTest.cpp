@@ -26,27 +26,6 @@ table Log
 
 std::string textFor(int writer, int seq) { return "w" + std::to_string(writer) + "-" + std::to_string(seq); }
 
-// Runs `body` in a child process; returns its pid. The child exits 0 when body returns true.
-template <class F>
-pid_t spawn(F body) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    bool ok = false;
-    try {
-      ok = body();
-    } catch (...) {
-    }
-    _exit(ok ? 0 : 1);
-  }
-  return pid;
-}
-
-int waitExit(pid_t pid) {
-  int st = 0;
-  waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-
 TEST(FileLockAcrossProcesses, HeldLockTimesOutAfterAboutTwoSeconds) {
   std::string path = makeFile(testDir("lock"), kSchema);
   OpenTable t(path, "Log");  // loaded before the other process takes the lock

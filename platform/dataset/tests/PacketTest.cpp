@@ -313,3 +313,55 @@ TEST(DataPacketTest, MalformedChangeLogsGiveErrors) {
   for (const auto& b : cases) EXPECT_THROW(DataPacket::decode(b), PacketError);
   EXPECT_NO_THROW(DataPacket::decode(withChanges({{UpdateStatus::Deleted, 2, {Variant(9)}, {}}})));
 }
+
+// Rows straight from a query (every value already of its field's kind) take a shorter way
+// into the packet; it must give the bytes the general way gives for the same values.
+TEST(DataPacketTest, RowsOfTheFieldKindsEncodeAsConvertedRowsDo) {
+  struct Case {
+    FieldType type;
+    Variant ofKind;   // the value as the field stores it
+    Variant another;  // a value of another kind that converts to it
+  };
+  const Case cases[] = {
+      {FieldType::Integer, Variant(int32_t{-7}), Variant(int64_t{-7})},
+      {FieldType::SmallInt, Variant(int32_t{300}), Variant(int64_t{300})},
+      {FieldType::LargeInt, Variant(int64_t{1} << 40), Variant(static_cast<double>(int64_t{1} << 40))},
+      {FieldType::Float, Variant(2.5), Variant("2.5")},
+      {FieldType::String, Variant("12"), Variant(int32_t{12})},
+      {FieldType::Date, Variant::fromDate(45000), Variant::fromDate(45000.75)},
+      {FieldType::DateTime, Variant::fromDate(45000.25), Variant(45000.25)},
+      {FieldType::Memo, Variant("ab"), Variant(Bytes{'a', 'b'})},
+      {FieldType::Blob, Variant(Bytes{'a', 0, 'b'}), Variant(std::string("a\0b", 3))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fieldTypeName(c.type));
+    DataPacket a, b;
+    a.fields = b.fields = {{.name = "F", .type = c.type}, {.name = "G", .type = FieldType::Integer}};
+    a.rows = {{c.ofKind, Variant(int32_t{3})}, {Variant::null(), Variant()}};
+    b.rows = {{c.another, Variant(int64_t{3})}, {Variant(), Variant::null()}};
+    EXPECT_EQ(a.encode(), b.encode());
+    DataPacketWriter w(a.fields);
+    for (const Row& r : a.rows) w.addRow(r);
+    EXPECT_EQ(w.finish(), a.encode());
+  }
+}
+
+TEST(DataPacketTest, RowBytesAreTheDocumentedLayout) {
+  DataPacket p;
+  p.fields = {{.name = "I", .type = FieldType::Integer},  {.name = "B", .type = FieldType::Boolean},
+              {.name = "C", .type = FieldType::Currency}, {.name = "S", .type = FieldType::String},
+              {.name = "N", .type = FieldType::String},   {.name = "D", .type = FieldType::Float}};
+  p.rows = {{Variant(int32_t{0x01020304}), Variant(true), Variant(Currency{0x0A0B}), Variant("ab"), Variant::null(),
+             Variant(1.0)}};
+  const Bytes row = {0x10,                                        // N is Null
+                     0x04, 0x03, 0x02, 0x01,                      // I
+                     0x01,                                        // B
+                     0x0B, 0x0A, 0, 0, 0, 0, 0, 0,                // C, scaled by 10000
+                     2, 0, 0, 0, 'a', 'b',                        // S
+                     0, 0, 0, 0, 0, 0, 0xF0, 0x3F};               // D
+  Bytes all = p.encode();
+  ASSERT_GE(all.size(), row.size() + 4);
+  EXPECT_EQ(Bytes(all.end() - static_cast<long>(row.size()), all.end()), row);
+  const Bytes count(all.end() - static_cast<long>(row.size()) - 4, all.end() - static_cast<long>(row.size()));
+  EXPECT_EQ(count, (Bytes{1, 0, 0, 0}));
+}

@@ -1,11 +1,13 @@
 // Fetches 100,000 rows from an embedded Firebird table into a data packet and reports the
 // split: time spent in the database client (fetch and value conversion) versus time spent
-// building the packet.
+// building the packet, and the packet's share of the fetch.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "DbPacket.h"
@@ -38,44 +40,48 @@ const dbx::ConnectionParams& benchDatabase() {
   return p;
 }
 
-void BM_FetchIntoPacket(benchmark::State& state) {
-  auto conn = dbx::openConnection(benchDatabase());
-  double dbSeconds = 0, packetSeconds = 0;
-  size_t bytes = 0;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    auto cursor = conn->openCursor("select * from T_ROWS");
-    dataset::DataPacketWriter writer(dbx::fieldDefsOf(cursor->columns()));
-    dbSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
-    dbx::Row row;
-    for (;;) {
-      t0 = Clock::now();
-      const bool more = cursor->fetch(row);
-      const auto t1 = Clock::now();
-      dbSeconds += std::chrono::duration<double>(t1 - t0).count();
-      if (!more) break;
-      writer.addRow(row);
-      packetSeconds += std::chrono::duration<double>(Clock::now() - t1).count();
-    }
-    t0 = Clock::now();
-    cursor->close();
-    const auto t1 = Clock::now();
+// One pass over the query: fetch every row, and with `pack` write each into a packet.
+double fetchPass(dbx::Connection& conn, bool pack, size_t& bytes) {
+  const auto t0 = Clock::now();
+  auto cursor = conn.openCursor("select * from T_ROWS");
+  dataset::DataPacketWriter writer(dbx::fieldDefsOf(cursor->columns()));
+  dbx::Row row;
+  size_t rows = 0;
+  while (cursor->fetch(row)) {
+    ++rows;
+    if (pack) writer.addRow(row);
+  }
+  cursor->close();
+  if (pack) {
     const com::Bytes packet = writer.finish();
-    packetSeconds += std::chrono::duration<double>(Clock::now() - t1).count();
-    dbSeconds += std::chrono::duration<double>(t1 - t0).count();
-    if (writer.rowCount() != kRows) state.SkipWithError("wrong row count");
     bytes = packet.size();
     benchmark::DoNotOptimize(packet.data());
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["db_ms"] = dbSeconds * 1000 / n;
-  state.counters["packet_ms"] = packetSeconds * 1000 / n;
-  state.counters["packet_MB"] = static_cast<double>(bytes) / 1e6;
-  state.SetItemsProcessed(state.iterations() * kRows);
-  std::printf("split per fetch of %d rows: database client %.1f ms, packet building %.1f ms\n", kRows,
-              dbSeconds * 1000 / n, packetSeconds * 1000 / n);
+  if (rows != kRows) throw std::runtime_error("wrong row count");
+  return std::chrono::duration<double>(Clock::now() - t0).count();
 }
-BENCHMARK(BM_FetchIntoPacket)->Unit(benchmark::kMillisecond);
+
+// The split of a fetch into a packet: the fetch alone (database client: fetch and value
+// conversion), and the same fetch writing each row into the packet; the difference is the
+// packet building. Passes alternate and the fastest of each kind counts, so that no clock is
+// read per row.
+void BM_FetchIntoPacket(benchmark::State& state) {
+  auto conn = dbx::openConnection(benchDatabase());
+  double fetchOnly = 1e9, withPacket = 1e9;
+  size_t bytes = 0;
+  for (auto _ : state) {
+    fetchOnly = std::min(fetchOnly, fetchPass(*conn, false, bytes));
+    withPacket = std::min(withPacket, fetchPass(*conn, true, bytes));
+  }
+  const double packet = std::max(0.0, withPacket - fetchOnly);
+  state.counters["db_ms"] = fetchOnly * 1000;
+  state.counters["packet_ms"] = packet * 1000;
+  state.counters["packet_MB"] = static_cast<double>(bytes) / 1e6;
+  state.SetItemsProcessed(state.iterations() * kRows * 2);
+  std::printf("split per fetch of %d rows: database client %.1f ms, packet building %.1f ms (%.0f%% of the fetch)\n",
+              kRows, fetchOnly * 1000, packet * 1000, 100 * packet / fetchOnly);
+}
+BENCHMARK(BM_FetchIntoPacket)->Unit(benchmark::kMillisecond)->Iterations(12);
 
 }  // namespace
 
