@@ -1,5 +1,6 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "FDataFileDr.h"
+#include "FrmStruts.h"
 #include "FwhCompany.h"
 #include "PeriodWindows.h"
 
@@ -8,6 +9,7 @@ namespace fis {
 void registerProgramWindows() {
   reports::registerBackupWindows();
   reports::registerLinkWindows();
+  app::registerListForms();
   analysis::registerPeriodWindows();
 }
 

@@ -47,9 +47,10 @@ void LinkTest::SetUp() {
                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
   folder = base + "/demo";
   fs::copy(demoTemplate(), folder, fs::copy_options::recursive);
-  // A ledger file of the demo product that the links can open: a copy of an account set.
+  // A ledger file of the demo product that the links can open (the demo's own, or else a copy of
+  // an account set).
   for (const auto& e : fs::directory_iterator(folder + "/DBlib"))
-    if (e.path().extension() == ".FDB") {
+    if (!fs::exists(folder + "/DBlib/LEDGER001.FDB") && e.path().extension() == ".FDB") {
       fs::copy_file(e.path(), folder + "/DBlib/LEDGER001.FDB");
       break;
     }
