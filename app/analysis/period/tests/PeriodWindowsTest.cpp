@@ -159,5 +159,44 @@ TEST_F(PeriodWindows, TicksDrawRowsAndExportWritesPageAndPicture) {
   EXPECT_TRUE(QFile::exists(QString::fromStdString(folder + "/S.jpg")));
 }
 
+// The demo folder's own stored reports, filled from its ledgers as the demo tool fills them.
+class DemoPeriodWindows : public reports::testing::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    app::SetFireBirdFlag("FireBird");
+    const QString tool = QString::fromStdString(std::string(std::getenv("FISCANA_BIN")) + "/fiscana-formula");
+    ASSERT_EQ(QProcess::execute(tool, {"fill", "--config", QString::fromStdString(folder + "/demo"), "--reports",
+                                       "BALANCE", "--companies", "001,002", "--from", "2006-01", "--to", "2007-02"}),
+              0);
+  }
+};
+
+TEST_F(DemoPeriodWindows, TheDemoFiguresInEveryWindow) {
+  struct Case {
+    Kind kind;
+    std::string args;
+    std::vector<Cell> cells;
+  };
+  const std::vector<Case> cases = {
+      {Kind::Same, "report=BALANCE;column=QM;items=货币资金;company=001;period=2007-01;run",
+       {{0, 2, "90,000.00"}, {0, 3, "-30,000.00"}, {0, 4, "10,000.00"}}},
+      {Kind::Contrast, "report=BALANCE;column=QM;items=货币资金;companies=001,002;period=2007-01;run",
+       {{0, 5, "60,000.00"}, {0, 6, "10,000.00"}, {0, 7, "20,000.00"}}},
+      {Kind::Contrast, "report=BALANCE;column=QM;items=货币资金;companies=001,002;period=2007-01;run;relative",
+       {{0, 6, "16.67"}, {0, 7, "33.33"}}},
+      {Kind::Circle, "report=BALANCE;column=QM;items=货币资金;companies=001;period=2006-11;to=2007-01;run",
+       {{0, 3, "1.00"}, {0, 4, "-0.20"}, {0, 5, "0.25"}}},
+      {Kind::Structure, "report=BALANCE;column=QM;items=货币资金,应收账款,存货;company=001;period=2006-12;run",
+       {{0, 3, "50.00"}, {1, 3, "30.00"}, {2, 3, "20.00"}, {0, 4, "50.00"}, {1, 4, "80.00"}, {2, 4, "100.00"}}},
+  };
+  for (const Case& c : cases) {
+    auto w = std::make_unique<TFPeriodAnalysis>(c.kind);
+    w->applyOpenArgs(app::OpenArgs::parse(c.args));
+    for (const Cell& cell : c.cells)
+      EXPECT_EQ(w->grid->cellText(cell.row, cell.column), cell.text) << c.args << " " << cell.row << "," << cell.column;
+  }
+}
+
 }  // namespace
 }  // namespace fis::analysis
