@@ -1,7 +1,8 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "FDataFileDr.h"
-#include "FwhCompany.h"
 #include "FrmStruts.h"
+#include "FwhCompany.h"
+#include "PeriodWindows.h"
 
 namespace fis {
 
@@ -9,6 +10,7 @@ void registerProgramWindows() {
   reports::registerBackupWindows();
   reports::registerLinkWindows();
   app::registerListForms();
+  analysis::registerPeriodWindows();
 }
 
 }  // namespace fis
