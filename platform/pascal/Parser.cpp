@@ -7,7 +7,11 @@ void Parser::parseMain() {
   if (accept(Tok::KwProgram)) {
     expectIdent();
     if (accept(Tok::LParen)) {
-      while (!accept(Tok::RParen)) next();
+      // The program's parameters are read past; an unclosed list ends with the script.
+      while (!accept(Tok::RParen)) {
+        if (at(Tok::End)) expected("')'");
+        next();
+      }
     }
     expect(Tok::Semi);
   } else if (at(Tok::KwUnit)) {
