@@ -15,6 +15,8 @@ PACKAGES=(
   unixodbc unixodbc-dev tdsodbc odbc-mdbtools libsqliteodbc
   qt6-base-dev qt6-charts-dev xvfb xauth fonts-wqy-microhei poppler-utils fonts-dejavu-core
   lua5.4 fp-compiler locales
+  libxlsxwriter-dev liborcus-dev libfreexl-dev libzip-dev libpugixml-dev
+  python3-openpyxl libreoffice-calc-nogui
 )
 
 install_packages() {
