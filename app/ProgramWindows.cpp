@@ -1,5 +1,8 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "FDataFileDr.h"
+#include "FProof.h"
+#include "FReportEdit.h"
+#include "FReportInput.h"
 #include "FwhCompany.h"
 
 namespace fis {
@@ -7,6 +10,9 @@ namespace fis {
 void registerProgramWindows() {
   reports::registerBackupWindows();
   reports::registerLinkWindows();
+  reports::registerVerifyWindows();
+  reports::registerReportInputWindows();
+  reports::registerReportEditWindows();
 }
 
 }  // namespace fis

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "CellNames.h"
+#include "ClientDataSet.h"
 #include "DataClient.h"
 #include "GridFormula.h"
 #include "MessageService.h"
