@@ -27,6 +27,7 @@
 #include "ReportOpenArgs.h"
 #include "ReportStore.h"
 #include "SilentAbort.h"
+#include "StatementExport.h"
 #include "TextRoutines.h"
 #include "ToolBarEx.h"
 
@@ -234,7 +235,7 @@ bool TFreportEdit::ExportReport(const QString& chosen) {
     file = QString::fromStdString(name);
   }
   file = ExportFileName(file, QStringLiteral("xlsx"));
-  return ExportGridToXlsFile(file, *working_, sel_.report->currentText().section(u'|', 1), 1);
+  return ExportGridToXlsFile(file, *working_, ReportName(sel_.reportCode()), 1);
 }
 
 void TFreportEdit::applyOpenArgs(const app::OpenArgs& args) {
