@@ -228,6 +228,29 @@ TEST_F(InputTest, FormulasOfTheFileReadTheChosenCompanysLedger) {
   EXPECT_DOUBLE_EQ(std::stod(expected), 44000);
 }
 
+TEST_F(InputTest, AFileThatIsNoWorkbookSaysSoAndLeavesTheGrid) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {{"/cut.xlsx", QByteArray("PK\x03\x04", 4) + "cut"}, {"/empty.xls", QByteArray()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = QString::fromStdString(folder + c.name);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.bytes);
+    f.close();
+    chosen = file;
+    auto w = window("report=BALANCE;company=002;period=2006-06");
+    w->workingGrid().setText(2, 2, "kept");
+    messages->shown.clear();
+    EXPECT_ANY_THROW(w->ImportReport());
+    ASSERT_FALSE(shownTexts().empty());
+    EXPECT_EQ(shownTexts()[0], "文件格式不对，或Excel文件正被使用");
+    EXPECT_EQ(w->workingGrid().cellText(2, 2), "kept");
+  }
+}
+
 TEST_F(InputTest, OpenArgumentsSelectOrFailClearly) {
   chosen = sample();
   auto w = window("report=balance;company=002;period=2006-11");

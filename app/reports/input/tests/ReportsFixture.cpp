@@ -1,6 +1,7 @@
 #include "ReportsFixture.h"
 
 #include <QDir>
+#include <cerrno>
 #include <QProcess>
 #include <filesystem>
 
@@ -18,7 +19,9 @@ constexpr const char* kPassword = "reports-Pass.1";
 // One demo folder per test program.
 const std::string& demoTemplate() {
   static const std::string dir = [] {
-    const std::string d = app::testing::freshFolder("reports_demo_template") + "/demo";
+    // Test programs run side by side: each has its own.
+    const std::string d =
+        app::testing::freshFolder(std::string("reports_demo_template_") + program_invocation_short_name) + "/demo";
     const int rc = QProcess::execute(QString::fromStdString(ReportsTestBin("fiscana-demo")),
                                      {QString::fromStdString(d), "--admin-password", kPassword});
     if (rc != 0) throw std::runtime_error("fiscana-demo failed");

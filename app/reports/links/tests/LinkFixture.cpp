@@ -47,9 +47,10 @@ void LinkTest::SetUp() {
                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
   folder = base + "/demo";
   fs::copy(demoTemplate(), folder, fs::copy_options::recursive);
-  // A ledger file of the demo product that the links can open: a copy of an account set.
+  // A ledger file of the demo product that the links can open: a copy of an account set, unless
+  // the demo brings its own.
   for (const auto& e : fs::directory_iterator(folder + "/DBlib"))
-    if (e.path().extension() == ".FDB") {
+    if (e.path().extension() == ".FDB" && !fs::exists(folder + "/DBlib/LEDGER001.FDB")) {
       fs::copy_file(e.path(), folder + "/DBlib/LEDGER001.FDB");
       break;
     }
