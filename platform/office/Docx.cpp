@@ -182,7 +182,11 @@ void DocxDocument::setStyle(const Cursor& c, const QString& styleName) {
 QString DocxDocument::styleOf(const Cursor& c) const {
   auto [para, after] = resolve(*p_, c);
   const std::string id = para.child("w:pPr").child("w:pStyle").attribute("w:val").value();
-  return id.empty() ? QString() : styleNameOf(*p_, id);
+  if (!id.empty()) return styleNameOf(*p_, id);
+  for (auto st : p_->styles.child("w:styles").children("w:style"))
+    if (std::string(st.attribute("w:type").value()) == "paragraph" && st.attribute("w:default").as_bool())
+      return QString::fromUtf8(st.child("w:name").attribute("w:val").value());
+  return QStringLiteral("Normal");
 }
 
 void DocxDocument::setAlignment(const Cursor& c, Alignment a) {
@@ -197,6 +201,15 @@ void DocxDocument::setAlignment(const Cursor& c, Alignment a) {
                                  : pPr.append_child("w:jc");
   }
   (jc.attribute("w:val") ? jc.attribute("w:val") : jc.append_attribute("w:val")) = kJc[static_cast<int>(a)];
+}
+
+Alignment DocxDocument::alignmentOf(const Cursor& c) const {
+  auto [para, after] = resolve(*p_, c);
+  const std::string jc = para.child("w:pPr").child("w:jc").attribute("w:val").value();
+  if (jc == "center") return Alignment::Center;
+  if (jc == "right" || jc == "end") return Alignment::Right;
+  if (jc == "both" || jc == "distribute") return Alignment::Justify;
+  return Alignment::Left;
 }
 
 int DocxDocument::insertTable(Cursor& c, int rows, int cols) {
@@ -287,6 +300,14 @@ pugi::xml_node cellOf(const DocxPackage& p, int table, int row, int col) {
                     std::to_string(row) + ", column " + std::to_string(col) + ")");
 }
 }  // namespace
+
+DocxDocument::Cursor DocxDocument::inCell(int table, int row, int col) const {
+  auto tc = cellOf(*p_, table, row, col);
+  auto para = tc.last_child();
+  while (para && std::string(para.name()) != "w:p") para = para.previous_sibling();
+  if (!para) para = tc.append_child("w:p");
+  return makeCursor(*p_, para, para.last_child());
+}
 
 void DocxDocument::setCellText(int table, int row, int col, const QString& text) {
   auto tc = cellOf(*p_, table, row, col);

@@ -66,6 +66,8 @@ class DocxDocument {
   Cursor atBookmark(const QString& name) const;
   bool hasBookmark(const QString& name) const;
   QStringList bookmarks() const;
+  // Behind the text of a table cell (0-based table, 1-based row and column).
+  Cursor inCell(int table, int row, int col) const;
 
   // ---- typing at a cursor; each moves the cursor behind what it put there
   void typeText(Cursor& c, const QString& text, const RunFormat& format = {});
@@ -75,8 +77,9 @@ class DocxDocument {
   // The paragraph at the cursor. Style names are those a user sees: "Heading 1" and "标题 1"
   // are the same style; an unknown name raises.
   void setStyle(const Cursor& c, const QString& styleName);
-  QString styleOf(const Cursor& c) const;  // the style's name ("heading 1"), "" for none
+  QString styleOf(const Cursor& c) const;  // the style's name ("heading 1"; the default style's for none)
   void setAlignment(const Cursor& c, Alignment a);
+  Alignment alignmentOf(const Cursor& c) const;
   // A table of rows x cols empty cells (with grid lines) at the cursor, which moves behind it.
   // Returns its index among the body's tables (0-based).
   int insertTable(Cursor& c, int rows, int cols);

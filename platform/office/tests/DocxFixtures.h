@@ -48,6 +48,26 @@ inline DocxDocument coverDocument() {
   return d;
 }
 
+struct SplitResult {
+  int exitCode = -1;
+  QString out, err;
+};
+
+// A program's standard output and error apart.
+inline SplitResult runSplit(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                            int timeoutMs = 120000) {
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(program, args);
+  if (!p.waitForStarted(10000)) return {};
+  if (!p.waitForFinished(timeoutMs)) {
+    p.kill();
+    p.waitForFinished();
+    return {};
+  }
+  return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
 // Runs a python3-docx program with the document's path as its argument; its output.
 inline QString readWithPythonDocx(const QString& program, const QString& path) {
   return run(python3(), {QStringLiteral("-c"), program, path}).out;
