@@ -251,6 +251,44 @@ TEST(DocxMerge, LibreOfficeGivesTheContentsPageNumbersAndAWord97Copy) {
   EXPECT_EQ(heads, (QStringList{QStringLiteral("财务状况分析"), QStringLiteral("偿债能力分析")}));
 }
 
+TEST(DocxMerge, TheSameDocumentTwiceKeepsBookmarksAndPicturesApart) {
+  DocxDocument part = paragraphDocument(QStringLiteral("重复段落"), QStringLiteral("内容"));
+  auto pc = part.end();
+  part.addBookmark(pc, QStringLiteral("目录"));  // the cover's name: the cover keeps it
+  part.addBookmark(pc, QStringLiteral("段落书签"));
+  DocxDocument report = coverDocument();
+  auto c = report.end();
+  for (int i = 0; i < 2; ++i) {
+    report.insertBreak(c, BreakKind::SectionNextPage);
+    report.insertDocument(c, part);
+  }
+  report.addTableOfContents(QStringLiteral("目录"));
+  const QString path = scratch(QStringLiteral("twice.docx"));
+  report.save(path);
+  const QString out = readWithPythonDocx(QStringLiteral(R"PY(
+import sys, docx, zipfile
+from docx.oxml.ns import qn
+d = docx.Document(sys.argv[1])
+body = d.element.body
+starts = [(b.get(qn('w:id')), b.get(qn('w:name'))) for b in body.iter(qn('w:bookmarkStart'))]
+ends = [b.get(qn('w:id')) for b in body.iter(qn('w:bookmarkEnd'))]
+print('IDS_UNIQUE|%s' % (len(set(i for i, n in starts)) == len(starts)))
+print('ENDS_MATCH|%s' % (sorted(ends) == sorted(i for i, n in starts)))
+print('COVER_MARK|%d' % sum(1 for i, n in starts if n == '目录'))
+print('PART_MARK|%d' % sum(1 for i, n in starts if n == '段落书签'))
+print('TOC_MARKS|%d' % sum(1 for i, n in starts if n.startswith('_Toc')))
+z = zipfile.ZipFile(sys.argv[1])
+print('MEDIA|%d' % len([n for n in z.namelist() if n.startswith('word/media/')]))
+rels = [r for r in d.part.rels.values() if r.reltype.endswith('/image')]
+print('IMAGE_RELS|%d|%d' % (len(rels), len(set(r.target_ref for r in rels))))
+print('PICTURES|%d' % len(d.inline_shapes))
+)PY"), path);
+  // The bookmark of the first copy stays; the second copy's of the same name is dropped.
+  for (const char* line : {"IDS_UNIQUE|True", "ENDS_MATCH|True", "COVER_MARK|1", "PART_MARK|1", "TOC_MARKS|2", "MEDIA|2",
+                           "IMAGE_RELS|2|2", "PICTURES|2"})
+    EXPECT_TRUE(out.contains(QString::fromLatin1(line).toUtf8())) << line << "\n" << out.toStdString();
+}
+
 QByteArray cut(const QByteArray& b, int n) { return b.left(n); }
 
 QByteArray zipWith(const QString& name, const QByteArray& content) {
