@@ -33,7 +33,7 @@ TEST(WordObjects, TwoScriptsOnTwoThreadsWriteTheirOwnDocuments) {
   auto body = [](const QString& name) {
     return QStringLiteral(
                "program P; var W, D: Variant; I: Integer;\nbegin\n  W := CreateOleObject('Word.Application');\n"
-               "  D := W.Documents.Add;\n  for I := 1 to 200 do begin W.Selection.TypeText('%1 ' + IntToStr(I)); "
+               "  D := W.Documents.Add;\n  for I := 1 to 600 do begin W.Selection.TypeText('%1 ' + IntToStr(I)); "
                "W.Selection.TypeParagraph; end;\n  D.SaveAs('%2\\%1.doc');\n  W.Quit;\nend.\n")
         .arg(name, QString(folder()).replace(u'/', u'\\'));
   };
@@ -56,7 +56,7 @@ TEST(WordObjects, TwoScriptsOnTwoThreadsWriteTheirOwnDocuments) {
   for (const char* n : {"first", "second"}) {
     const auto d = DocxDocument::open(folder() + u'/' + QString::fromLatin1(n) + QStringLiteral(".docx"));
     const QString text = d.text();
-    EXPECT_EQ(text.count(QString::fromLatin1(n) + u' '), 200) << n;
+    EXPECT_EQ(text.count(QString::fromLatin1(n) + u' '), 600) << n;
     EXPECT_FALSE(text.contains(QString::fromLatin1(std::string(n) == "first" ? "second" : "first"))) << n;
   }
 }
