@@ -289,6 +289,46 @@ print('PICTURES|%d' % len(d.inline_shapes))
     EXPECT_TRUE(out.contains(QString::fromLatin1(line).toUtf8())) << line << "\n" << out.toStdString();
 }
 
+// A file of a Chinese word processor calls its heading styles "1", "2" (named "heading 1"...).
+TEST(DocxStyles, HeadingsByNameWhateverTheirIdsInTheFile) {
+  const QString path = scratch(QStringLiteral("ids.docx"));
+  QFile::remove(path);
+  run(python3(), {QStringLiteral("-c"),
+                  QStringLiteral("import sys, docx\nd = docx.Document()\nd.styles['Heading 1'].style_id = '1'\n"
+                                 "d.styles['Heading 2'].style_id = '2'\nd.add_paragraph('甲', style='Heading 1')\n"
+                                 "d.add_paragraph('乙', style='Heading 2')\nd.save(sys.argv[1])\n"),
+                  path});
+  DocxDocument d = DocxDocument::open(path);
+  auto c = d.end();
+  d.typeParagraph(c);
+  d.setStyle(c, QStringLiteral("标题 2"));
+  d.typeText(c, QStringLiteral("丙"));
+  struct Expect {
+    int level;
+    QString text;
+  };
+  const std::vector<Expect> expected = {{1, QStringLiteral("甲")}, {2, QStringLiteral("乙")}, {2, QStringLiteral("丙")}};
+  auto heads = d.headings();
+  ASSERT_EQ(heads.size(), expected.size());
+  for (size_t i = 0; i < heads.size(); ++i) {
+    EXPECT_EQ(heads[i].level, expected[i].level) << i;
+    EXPECT_EQ(heads[i].text, expected[i].text) << i;
+  }
+  // Merged into a new document, they take its own heading styles and reach the contents.
+  DocxDocument report = coverDocument();
+  auto rc = report.end();
+  report.insertDocument(rc, d);
+  report.addTableOfContents(QStringLiteral("目录"));
+  const QString out = scratch(QStringLiteral("ids-merged.docx"));
+  report.save(out);
+  const QString dump = readWithPythonDocx(QStringLiteral(
+      "import sys, docx\nfrom docx.oxml.ns import qn\nd = docx.Document(sys.argv[1])\n"
+      "for p in d.paragraphs:\n    t = ''.join(x.text or '' for x in p._p.iter(qn('w:t')))\n"
+      "    print('%s|%s|%s' % (p.style.style_id, p.style.name, t))\n"), out);
+  for (const char* line : {"Heading1|Heading 1|甲", "Heading2|Heading 2|乙", "Heading2|Heading 2|丙", "TOC1|toc 1|甲", "TOC2|toc 2|丙"})
+    EXPECT_TRUE(dump.contains(QString::fromUtf8(line))) << line << "\n" << dump.toStdString();
+}
+
 QByteArray cut(const QByteArray& b, int n) { return b.left(n); }
 
 QByteArray zipWith(const QString& name, const QByteArray& content) {
