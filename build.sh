@@ -17,6 +17,7 @@ PACKAGES=(
   lua5.4 fp-compiler locales
   libxlsxwriter-dev liborcus-dev libfreexl-dev libzip-dev libpugixml-dev
   python3-openpyxl libreoffice-calc-nogui
+  python3-docx python3-uno libreoffice-writer-nogui
 )
 
 install_packages() {

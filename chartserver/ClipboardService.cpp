@@ -20,6 +20,7 @@ std::atomic<int> gWaitMs = 10000;
 
 struct Exchange {
   QImage image;
+  QString text;
   QSemaphore done;
 };
 
@@ -27,14 +28,14 @@ struct Exchange {
 // there and awaited for a bounded time, so that a busy application thread gives an error
 // rather than a hang; the exchange outlives a call that gave up waiting.
 template <class F>
-QImage onGuiThread(QImage in, F fn) {
+std::shared_ptr<Exchange> onGuiThreadEx(QImage in, F fn) {
   ensureGuiApplication();
   QCoreApplication* app = QCoreApplication::instance();
   auto ex = std::make_shared<Exchange>();
   ex->image = std::move(in);
   if (QThread::currentThread() == app->thread()) {
     fn(*ex);
-    return ex->image;
+    return ex;
   }
   QMetaObject::invokeMethod(
       app,
@@ -44,7 +45,12 @@ QImage onGuiThread(QImage in, F fn) {
       },
       Qt::QueuedConnection);
   if (!ex->done.tryAcquire(1, gWaitMs.load())) throw std::runtime_error(kNoAnswer);
-  return ex->image;
+  return ex;
+}
+
+template <class F>
+QImage onGuiThread(QImage in, F fn) {
+  return onGuiThreadEx(std::move(in), fn)->image;
 }
 
 }  // namespace
@@ -55,6 +61,10 @@ void ClipboardService::putImage(const QImage& image) {
 
 QImage ClipboardService::image() {
   return onGuiThread(QImage(), [](Exchange& ex) { ex.image = QGuiApplication::clipboard()->image(); });
+}
+
+QString ClipboardService::text() {
+  return onGuiThreadEx(QImage(), [](Exchange& ex) { ex.text = QGuiApplication::clipboard()->text(); })->text;
 }
 
 void ClipboardService::setAnswerTimeout(int milliseconds) { gWaitMs = milliseconds; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 
 namespace fis::pellow {
 
@@ -16,6 +17,8 @@ class ClipboardService {
   static void putImage(const QImage& image);
   // The bitmap on the clipboard; a null image when it holds none.
   static QImage image();
+  // The text on the clipboard; empty when it holds none.
+  static QString text();
   // Empties the clipboard.
   static void clear();
   // How long a call from another thread waits for the application's thread (10 000 ms).
