@@ -1,5 +1,6 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "FDataFileDr.h"
+#include "FamularReadData.h"
 #include "FProof.h"
 #include "FReportEdit.h"
 #include "FReportInput.h"
@@ -15,6 +16,7 @@ void registerProgramWindows() {
   reports::registerVerifyWindows();
   reports::registerReportInputWindows();
   reports::registerReportEditWindows();
+  reports::registerFormulaFetchWindows();
 }
 
 }  // namespace fis
