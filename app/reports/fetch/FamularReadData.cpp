@@ -355,6 +355,8 @@ bool TFamularReadData::AcctWizard() {
   const std::string cnn = GetDefaultConnStr();
   if (app::CheckCnt(cnn)) {
     app::session().CurCnnStr = cnn;
+    FormulaCompany = companyCode();
+    SetFormulaPeriod(year_->value(), month_->value());
     RunAcctWizard(formula, this);
   } else {
     app::ShowInfoMsg("连接不正确");
@@ -370,6 +372,8 @@ bool TFamularReadData::GetTWizard() {
   if (!currentDataCell(r, c)) return false;
   Page* p = activePage();
   std::string formula = p->grid->cellText(r, c).toStdString();
+  FormulaCompany = companyCode();
+  SetFormulaPeriod(year_->value(), month_->value());
   RunGettWizard(formula, this);
   // A cancelled wizard empties the cell: one edit the sheet can undo.
   if (formula != p->grid->cellText(r, c).toStdString()) p->grid->editText(r, c, QString::fromStdString(formula));

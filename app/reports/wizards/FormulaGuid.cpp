@@ -123,10 +123,9 @@ std::string TFFormulaGuid::Arguments() const {
 }
 
 bool TFFormulaGuid::Evaluate() {
-  const std::string company = trimmed(company_->text());
+  // A company of its own is read as named; XCOMPANY stands for the formula context's company,
+  // which the caller sets to the company it works for.
   try {
-    // The evaluation reads the ledger of the company it names.
-    if (!company.empty()) FormulaCompany = company;
     result_->setText(QString::fromStdString(EvaluateFormula("ACCT(" + Arguments() + ")")));
     return true;
   } catch (const std::exception& e) {
