@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -174,12 +176,11 @@ TFReportItem::TFReportItem(QWidget* parent) : TFTsBase(parent) {
   app::guarded([this] {
     if (!LocalCds) return;
     LocalCds->LoadReportItems();
-    auto& ds = LocalCds->Cds_ReportItem;
-    ds.events().onFilterRecord = [this](dataset::ClientDataSet& d) {
-      return !filtering_ || (d.fieldCount() > 3 && d.field(3).asString() == note_);
-    };
-    model_ = std::make_unique<app::CdsTableModel>(ds);
-    grid_->setModel(model_.get());
+    model_ = std::make_unique<app::CdsTableModel>(LocalCds->Cds_ReportItem);
+    notes_ = std::make_unique<QSortFilterProxyModel>();
+    notes_->setSourceModel(model_.get());
+    notes_->setFilterKeyColumn(3);
+    grid_->setModel(notes_.get());
     filter_->addItem("全部");
     dataset::ClientDataSet notes;
     notes.setData(app::GetDataBySQL("select Fnote from zq_itemDiction group by fnote", -1));
@@ -191,22 +192,16 @@ TFReportItem::TFReportItem(QWidget* parent) : TFTsBase(parent) {
   connect(filter_, &QComboBox::currentTextChanged, this, [this](const QString& t) { ApplyFilter(t); });
 }
 
-TFReportItem::~TFReportItem() {
-  grid_->setModel(nullptr);
-  if (LocalCds) {
-    LocalCds->Cds_ReportItem.setFiltered(false);
-    LocalCds->Cds_ReportItem.events().onFilterRecord = nullptr;
-  }
-}
+TFReportItem::~TFReportItem() { grid_->setModel(nullptr); }
 
 void TFReportItem::ApplyFilter(const QString& note) {
-  if (!LocalCds || !model_) return;
-  auto& ds = LocalCds->Cds_ReportItem;
-  filtering_ = filter_->currentIndex() > 0;
-  note_ = note.toStdString();
-  ds.setFiltered(false);
-  ds.setFiltered(filtering_);
-  model_->refresh(true);
+  if (!notes_) return;
+  // The note as it stands, quotes and all: a fixed text matched whole.
+  if (filter_->currentIndex() <= 0)
+    notes_->setFilterRegularExpression(QRegularExpression());
+  else
+    notes_->setFilterRegularExpression(
+        QRegularExpression(QRegularExpression::anchoredPattern(QRegularExpression::escape(note))));
 }
 
 bool TFReportItem::eventFilter(QObject* o, QEvent* e) {

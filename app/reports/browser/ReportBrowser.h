@@ -11,6 +11,7 @@
 #include "FTsBase.h"
 
 class QComboBox;
+class QSortFilterProxyModel;
 class QTableView;
 
 namespace fis::app {
@@ -58,10 +59,9 @@ class TFReportItem : public app::TFTsBase {
 
  private:
   std::unique_ptr<app::CdsTableModel> model_;
+  std::unique_ptr<QSortFilterProxyModel> notes_;  // rows whose note equals the chosen one
   QComboBox* filter_;
   QTableView* grid_;
-  std::string note_;
-  bool filtering_ = false;
 };
 
 }  // namespace fis::reports
