@@ -79,13 +79,12 @@ bool ImportDisplayTemplate(const std::string& report, const QByteArray& bytes) {
 }
 
 namespace {
-QToolButton* toolButton(app::TToolBarEx* bar, const char* name, const QString& caption) {
+QToolButton* toolButton(app::TToolBarEx* bar, QAction* before, const char* name, const QString& caption) {
   auto* b = new QToolButton(bar);
   b->setObjectName(name);
   b->setText(caption);
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().first();
-  bar->insertWidget(first, b);
+  bar->insertWidget(before, b);
   return b;
 }
 }  // namespace
@@ -93,8 +92,9 @@ QToolButton* toolButton(app::TToolBarEx* bar, const char* name, const QString& c
 TFRptBrows::TFRptBrows(QWidget* parent) : TFTsBase(parent) {
   setObjectName("FRptBrows");
   setWindowTitle("报表浏览");
-  auto* del = toolButton(toolBar(), "BtnDelete", "删除");
-  auto* imp = toolButton(toolBar(), "BtnImport", "导入模版");
+  QAction* first = toolBar()->actions().isEmpty() ? nullptr : toolBar()->actions().first();
+  auto* del = toolButton(toolBar(), first, "BtnDelete", "删除");
+  auto* imp = toolButton(toolBar(), first, "BtnImport", "导入模版");
   auto* lay = new QVBoxLayout(workArea());
   grid_ = new QTableView(workArea());
   grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
