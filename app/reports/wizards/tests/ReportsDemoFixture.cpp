@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "ClientDataSet.h"
@@ -25,7 +26,8 @@ std::string bin(const char* name) { return std::string(std::getenv("FISCANA_BIN"
 const std::string& demoTemplate() {
   static std::string dir;
   if (!dir.empty()) return dir;
-  const std::string d = app::testing::freshFolder("reports_demo_template") + "/demo";
+  // One per test program: programs run side by side.
+  const std::string d = app::testing::freshFolder(std::string(program_invocation_short_name) + "_template") + "/demo";
   if (QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
                         {QString::fromStdString(d), "--admin-password", ReportsDemoTest::kPassword}) != 0)
     throw std::runtime_error("fiscana-demo failed");
@@ -38,8 +40,10 @@ void ReportsDemoTest::SetUp() {
   SessionTest::SetUp();
   app::testing::ensureQtApp();
   app::session().factory = nullptr;
-  const std::string base =
-      app::testing::freshFolder(std::string("reports_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string base = app::testing::freshFolder(std::string(program_invocation_short_name) + "_" +
+                                                     info->test_suite_name() + "_" + info->name());
+  base_ = base;
   folder = base + "/demo";
   fs::copy(demoTemplate(), folder, fs::copy_options::recursive);
   setenv("FISCANA_REGISTRY", (base + "/classes.reg").c_str(), 1);
@@ -63,6 +67,8 @@ void ReportsDemoTest::TearDown() {
   app::CloseSession();
   unsetenv("FISCANA_REGISTRY");
   SessionTest::TearDown();
+  // Each copy of the demo is tens of megabytes: a passed test leaves none behind.
+  if (!HasFailure() && !base_.empty()) fs::remove_all(base_);
 }
 
 std::vector<std::string> ReportsDemoTest::rows(const std::string& sql) {

@@ -35,7 +35,8 @@ class ReportsDemoTest : public app::testing::SessionTest {
 
   std::function<int(QDialog*)> onModal;  // none set: rejected
   std::vector<std::string> modalShown;
-  std::string folder;
+  std::string folder;  // the config folder
+  std::string base_;
   std::unique_ptr<TLocalCds> lookups;
 };
 
