@@ -1,6 +1,7 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "FDataFileDr.h"
 #include "FrmStruts.h"
+#include "FamularReadData.h"
 #include "FProof.h"
 #include "FReportEdit.h"
 #include "FReportInput.h"
@@ -17,6 +18,7 @@ void registerProgramWindows() {
   reports::registerVerifyWindows();
   reports::registerReportInputWindows();
   reports::registerReportEditWindows();
+  reports::registerFormulaFetchWindows();
 }
 
 }  // namespace fis
