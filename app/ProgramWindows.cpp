@@ -1,5 +1,8 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "FDataFileDr.h"
+#include "FProof.h"
+#include "FReportEdit.h"
+#include "FReportInput.h"
 #include "FwhCompany.h"
 #include "FrmStruts.h"
 
@@ -9,6 +12,9 @@ void registerProgramWindows() {
   reports::registerBackupWindows();
   reports::registerLinkWindows();
   app::registerListForms();
+  reports::registerVerifyWindows();
+  reports::registerReportInputWindows();
+  reports::registerReportEditWindows();
 }
 
 }  // namespace fis
