@@ -1,5 +1,7 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "FDataFileDr.h"
+#include "FGetTaxReport.h"
+#include "FoutTemp.h"
 #include "FProof.h"
 #include "FReportEdit.h"
 #include "FReportInput.h"
@@ -15,6 +17,8 @@ void registerProgramWindows() {
   reports::registerVerifyWindows();
   reports::registerReportInputWindows();
   reports::registerReportEditWindows();
+  analysis::registerTaxReadWindows();
+  analysis::registerFormatExportWindows();
 }
 
 }  // namespace fis

@@ -3,6 +3,7 @@
 //                          content (schema/demo: sample forms, documents, groups, value lists)
 //   DIR/AccountManage.dat  the catalogue, registering that account set as "FireBird"
 //   DIR/DBlib/LEDGER001.FDB, LEDGER002.FDB  the demo companies' ledgers (fifteen months)
+//   DIR/DBlib/TAXDEMO.FDB  the stand-in tax-filing database (VAT returns of company 001)
 //   DIR/backups/           a report data backup of the demo (fiscana-package)
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 
 #include "AccountSetSchema.h"
 #include "DemoLedger.h"
+#include "DemoTaxFiling.h"
 #include "DemoSeed.h"
 #include "Gbk.h"
 #include "CatalogueLayout.h"
@@ -174,6 +176,10 @@ int run(const std::vector<std::string>& args) {
       schema::writeDemoLedger(file, schema::buildDemoLedger(company, ledgerYear));
       ledgers.push_back(file);
     }
+    // The stand-in tax-filing database the link T001 names.
+    const std::string taxFile = (dir / kDriverFolder / "TAXDEMO.FDB").string();
+    schema::writeDemoTaxFiling(taxFile, schema::buildDemoVatReturns(ledgerYear));
+    ledgers.push_back(taxFile);
     writeCatalogue(partial.string());
     fs::rename(partial, catalogue);  // the catalogue appears whole or not at all
 #ifdef FISCANA_DEMO_MANAGER
