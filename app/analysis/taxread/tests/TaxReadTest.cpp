@@ -3,6 +3,7 @@
 // saving with the header check, the deletion of interfaces and the package import.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QListWidget>
 #include <QSpinBox>
 #include <filesystem>
@@ -50,8 +51,11 @@ class TaxReadTest : public LinkTest {
       for (int l = 1; l <= 8; ++l) lines.push_back({2006, m, l, m * 1000.0 + l, m * 2000.0 + l});
     std::filesystem::remove(folder + "/DBlib/TAXT.FDB");
     schema::writeDemoTaxFiling(folder + "/DBlib/TAXT.FDB", lines);
-    exec("delete from zq_TaxTableInterfaceEntry");
-    exec("delete from zq_TaxTableInterface");
+    // The demo's own interface stays for the test that reads the demo's return.
+    if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) != "DemoInterfaceReadsTheDemoReturn") {
+      exec("delete from zq_TaxTableInterfaceEntry");
+      exec("delete from zq_TaxTableInterface");
+    }
     exec("delete from zq_FinanceDataEntry");
     exec("delete from zq_FinanceData");
   }
@@ -97,6 +101,69 @@ TEST_F(TaxReadTest, DemoScriptFillsTheReturnByMonth) {
     EXPECT_TRUE(messages->texts().empty());
     if (c.month == 10) screenshot(w.get(), "taxread-window");
   }
+}
+
+// The demo as seeded: its interface of ZZS for system type 801 and its tax-filing database,
+// through a link like its T001 made the default.
+TEST_F(TaxReadTest, DemoInterfaceReadsTheDemoReturn) {
+  addLink(1, "T001", "001", 801, "\r\nTAXDEMO\r\n\r\nSYSDBA\r\n\r\n1\r\n演示公司甲申报", 1);
+  ASSERT_EQ(rows("select Fid, Fnumber, FVenderID from zq_TaxTableInterface"),
+            std::vector<std::string>{"1 ZZS 801"});
+  auto w = window(12);
+  ASSERT_TRUE(w->ReadReport()) << testing::PrintToString(messages->texts());
+  for (const schema::VatReturnLine& l : schema::buildDemoVatReturns(2006)) {
+    if (l.month != 12) continue;
+    const std::string month = reports::CellName(3, l.line + 4), year = reports::CellName(4, l.line + 4);
+    EXPECT_DOUBLE_EQ(std::stod(cell(w->reportGrid(), month.c_str())), l.amount) << month;
+    EXPECT_DOUBLE_EQ(std::stod(cell(w->reportGrid(), year.c_str())), l.ytdAmount) << year;
+  }
+}
+
+TEST_F(TaxReadTest, OpenArgsPresetTheWindow) {
+  addLink(1, "T1", "001", 801, taxCnn(), 1);
+  addInterface(1, "ZZS", 801, schema::demoVatScript());
+  struct Case {
+    const char* args;
+    const char* error;  // empty: applied
+    int month;
+    bool stored;
+  } cases[] = {
+      {"report=ZZS;period=2006-03", "", 3, false},
+      {"report=ZZS;period=2006-10;run;save", "", 10, true},
+      {"report=NOSUCH", "report", 1, false},
+      {"report=ZZS;period=2006-13", "period", 1, false},
+      {"report=ZZS;colour=red", "colour", 1, false},
+      {"period=2006-03;run", "run", 3, false},  // no report checked
+  };
+  for (const Case& c : cases) {
+    TFGetTaxReport w;
+    std::string error;
+    try {
+      w.applyOpenArgs(app::OpenArgs::parse(c.args));
+    } catch (const app::OpenArgError& e) {
+      error = e.what();
+    }
+    if (*c.error == 0) {
+      EXPECT_EQ(error, "") << c.args;
+      EXPECT_EQ(w.monthEdit()->value(), c.month) << c.args;
+      EXPECT_EQ(w.checkedReport(), "ZZS") << c.args;
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.args << ": " << error;
+    }
+    EXPECT_EQ(reports::ReportDataExists(2006, c.month, "ZZS", "001"), c.stored) << c.args;
+  }
+}
+
+TEST_F(TaxReadTest, LinkSettingsOpenTheLinkWindowForTaxLinks) {
+  TFGetTaxReport w;
+  int purpose = 0;
+  onModal = [&](QDialog*) {
+    purpose = reports::LinkPurpose();
+    return int(QDialog::Rejected);
+  };
+  w.OpenLinks();
+  EXPECT_EQ(modalShown.size(), 1u);
+  EXPECT_EQ(purpose, reports::link_purpose::TaxFetch);
 }
 
 TEST_F(TaxReadTest, ScriptReceivesMonthIdAndConnection) {
