@@ -94,5 +94,34 @@ TEST_F(FormatExportTest, ExportedWorkbookHoldsTitleAndMerges) {
   EXPECT_EQ(lines[2].toStdString(), "货币资金");
 }
 
+TEST_F(FormatExportTest, OpenArgsCheckAndExport) {
+  struct Case {
+    std::string args;
+    const char* error;  // empty: applied
+    const char* written;  // the file that must exist afterwards, or none
+  } cases[] = {
+      {"report=PROFIT", "", nullptr},
+      {"report=BALANCE;export=" + folder + "/arg.xlsx", "", "arg.xlsx"},
+      {"export=" + folder + "/none.xlsx", "export", nullptr},  // no report checked
+      {"report=NOSUCH", "report", nullptr},
+      {"report=BALANCE;sheet=2", "sheet", nullptr},
+  };
+  for (const Case& c : cases) {
+    TFoutTemp w;
+    std::string error;
+    try {
+      w.applyOpenArgs(app::OpenArgs::parse(c.args));
+    } catch (const app::OpenArgError& e) {
+      error = e.what();
+    }
+    if (*c.error == 0)
+      EXPECT_EQ(error, "") << c.args;
+    else
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.args << ": " << error;
+    if (c.written) EXPECT_TRUE(std::filesystem::exists(folder + "/" + c.written)) << c.args;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "/none.xlsx"));
+}
+
 }  // namespace
 }  // namespace fis::analysis
