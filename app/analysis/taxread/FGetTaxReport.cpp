@@ -139,14 +139,16 @@ bool TFGetTaxReport::checkReport(const std::string& number) {
 }
 
 bool TFGetTaxReport::ReadReport() {
-  dataset::ClientDataSet links;
+  // The lookup module's links, read again; a window made without the module reads its own.
+  dataset::ClientDataSet own;
+  dataset::ClientDataSet* links = &own;
   if (reports::LocalCds) {
     reports::LocalCds->RefreshLookups();
-    links.setData(reports::LocalCds->CdsDBLIst.data());
+    links = &reports::LocalCds->CdsDBLIst;
   } else {
-    app::OpenDataSetBySQL(links, reports::lookup_sql::kLinks);
+    app::OpenDataSetBySQL(own, reports::lookup_sql::kLinks);
   }
-  const int systemType = reports::CheckDefaultLink(links);
+  const int systemType = reports::CheckDefaultLink(*links);
   if (systemType == 0) return false;
   if (systemType < kFirstTaxSystemType) {
     app::ShowInfoMsg("该连接不支持直接读取！");
