@@ -2,6 +2,8 @@
 #include "FDataFileDr.h"
 #include "FrmStruts.h"
 #include "FamularReadData.h"
+#include "FGetTaxReport.h"
+#include "FoutTemp.h"
 #include "FProof.h"
 #include "FReportEdit.h"
 #include "FReportInput.h"
@@ -19,6 +21,8 @@ void registerProgramWindows() {
   reports::registerReportInputWindows();
   reports::registerReportEditWindows();
   reports::registerFormulaFetchWindows();
+  analysis::registerTaxReadWindows();
+  analysis::registerFormatExportWindows();
 }
 
 }  // namespace fis

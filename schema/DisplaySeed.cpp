@@ -53,6 +53,19 @@ const Statement kStatements[] = {
       {"利润总额", "Total profit"},
       {"所得税费用", "Income tax expense"},
       {"净利润", "Net profit"}}},
+    // The demo's value-added-tax return, as its tax-filing product lays it out.
+    {"ZZS",
+     {"增值税纳税申报表", "VAT Return"},
+     {"金额单位：元", "Unit: yuan"},
+     {{"项目", "栏次", "本月数", "本年累计"}, {"Item", "Line", "This month", "Year to date"}},
+     {{"销售额", "Sales"},
+      {"其中：应税货物销售额", "of which taxable goods"},
+      {"销项税额", "Output tax"},
+      {"进项税额", "Input tax"},
+      {"进项税额转出", "Input tax transferred out"},
+      {"应抵扣税额合计", "Total deductible tax"},
+      {"应纳税额", "Tax payable"},
+      {"期末未缴税额", "Tax unpaid at period end"}}},
 };
 
 constexpr int kFirstItemRow = 5;

@@ -9,10 +9,11 @@
 
 namespace fis::schema {
 
-// .xlsx bytes of the display template of a seeded report ("BALANCE", "PROFIT") and type
+// .xlsx bytes of the display template of a seeded report ("BALANCE", "PROFIT"; the demo's "ZZS") and type
 // (1 Chinese, 3 English); raises std::invalid_argument for another.
 std::string seedDisplayTemplate(const std::string& report, int typeId);
-// The seed values the display-template rows bind: DISP_BALANCE_1, DISP_BALANCE_3, DISP_PROFIT_1, DISP_PROFIT_3.
+// The seed values the display-template rows bind: DISP_BALANCE_1, DISP_BALANCE_3, DISP_PROFIT_1, DISP_PROFIT_3
+// (and DISP_ZZS_1, DISP_ZZS_3, which only the demo binds).
 void addDisplaySeedValues(std::map<std::string, dbx::Variant>& values);
 
 }  // namespace fis::schema

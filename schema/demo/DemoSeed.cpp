@@ -1,5 +1,7 @@
 #include "DemoSeed.h"
 
+#include "DemoTaxFiling.h"
+#include "DisplaySeed.h"
 #include "SqlScript.h"
 
 namespace fis::schema {
@@ -16,7 +18,10 @@ void seedDemoAccountSet(const std::string& file) {
   p.kind = dbx::kind::Firebird;
   p.database = file;
   auto conn = dbx::openConnection(p);
-  for (const SchemaScript& s : demoScripts()) runScript(*conn, s.name, s.text, {});
+  std::map<std::string, dbx::Variant> values;
+  addDisplaySeedValues(values);
+  values["TAX_SCRIPT_ZZS"] = dbx::Variant(std::string(demoVatScript()));
+  for (const SchemaScript& s : demoScripts()) runScript(*conn, s.name, s.text, values);
   conn->close();
 }
 

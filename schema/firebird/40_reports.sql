@@ -259,3 +259,24 @@ create table zq_DataFileNote (
   FOperation varchar(40) collate UNICODE_CI,
   FFileName  varchar(1000) collate UNICODE_CI
 );
+
+-- Tax-return interfaces: one row per report and tax-filing product (FVenderID its system type),
+-- with the script that reads the return; the entry rows belong to an interface by FID and are
+-- read only by its script.
+create table zq_TaxTableInterface (
+  Fid         integer not null primary key,
+  Fnumber     varchar(40) collate UNICODE_CI,
+  Fname       varchar(100) collate UNICODE_CI,
+  FVenderID   integer,
+  FScriptText blob sub_type text
+);
+create index ZQ_TAXTABLEINTERFACE_NUMBER on zq_TaxTableInterface (Fnumber, FVenderID);
+
+create table zq_TaxTableInterfaceEntry (
+  FID       integer not null,
+  Fxh       integer,
+  Fposition varchar(20) collate UNICODE_CI,
+  Fname     varchar(100) collate UNICODE_CI,
+  Fvalue    varchar(255) collate UNICODE_CI
+);
+create index ZQ_TAXTABLEINTERFACEENTRY_FID on zq_TaxTableInterfaceEntry (FID);

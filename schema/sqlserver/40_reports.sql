@@ -261,3 +261,24 @@ create table zq_DataFileNote (
   FFileName  varchar(1000)
 );
 GO
+
+-- Tax-return interfaces: one row per report and tax-filing product (FVenderID its system type),
+-- with the script that reads the return; the entry rows belong to an interface by FID and are
+-- read only by its script.
+create table zq_TaxTableInterface (
+  Fid         integer not null primary key,
+  Fnumber     varchar(40),
+  Fname       varchar(100),
+  FVenderID   integer,
+  FScriptText text
+);
+create index ZQ_TAXTABLEINTERFACE_NUMBER on zq_TaxTableInterface (Fnumber, FVenderID);
+
+create table zq_TaxTableInterfaceEntry (
+  FID       integer not null,
+  Fxh       integer,
+  Fposition varchar(20),
+  Fname     varchar(100),
+  Fvalue    varchar(255)
+);
+create index ZQ_TAXTABLEINTERFACEENTRY_FID on zq_TaxTableInterfaceEntry (FID);

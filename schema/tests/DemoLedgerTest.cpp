@@ -8,6 +8,7 @@
 
 #include "DbConnection.h"
 #include "DemoLedger.h"
+#include "DemoTaxFiling.h"
 
 namespace fis::schema {
 namespace {
@@ -125,6 +126,40 @@ TEST(DemoLedger, WrittenFileHoldsTheRows) {
   dbx::Row row;
   ASSERT_TRUE(cur->fetch(row));
   EXPECT_NEAR(row[0].toDouble(), 120000, 0.005);
+  cur->close();
+  c->close();
+}
+
+// The demo's VAT returns: eight lines a month whose derived lines follow from the others, the
+// year so far summing the months, and the file holding every line.
+TEST(DemoTaxFiling, ReturnsAddUpAndAreWritten) {
+  const auto lines = buildDemoVatReturns(2006);
+  ASSERT_EQ(lines.size(), 96u);
+  std::map<std::pair<int, int>, VatReturnLine> at;
+  for (const auto& l : lines) at[{l.month, l.line}] = l;
+  double ytdSales = 0;
+  for (int m = 1; m <= 12; ++m) {
+    auto v = [&](int line) { return at.at({m, line}).amount; };
+    EXPECT_NEAR(v(6), v(4) - v(5), 0.005) << m;
+    EXPECT_NEAR(v(7), v(3) - v(6), 0.005) << m;
+    EXPECT_GT(v(7), 0) << m;
+    ytdSales += v(1);
+    EXPECT_NEAR(at.at({m, 1}).ytdAmount, ytdSales, 0.005) << m;
+  }
+  const char* tmp = std::getenv("FISCANA_TEST_TMP");
+  const auto dir = std::filesystem::path(tmp ? tmp : "/tmp") / "demo_taxfiling";
+  std::filesystem::remove_all(dir);
+  const std::string file = (dir / "TAXDEMO.FDB").string();
+  writeDemoTaxFiling(file, lines);
+  EXPECT_THROW(writeDemoTaxFiling(file, lines), std::runtime_error);
+  dbx::ConnectionParams cp;
+  cp.database = file;
+  auto c = dbx::openConnection(cp);
+  auto cur = c->openCursor("select count(*), sum(FAmount) from VAT_RETURN where FYear = 2006 and FLine = 1");
+  dbx::Row row;
+  ASSERT_TRUE(cur->fetch(row));
+  EXPECT_EQ(row[0].toDouble(), 12);
+  EXPECT_NEAR(row[1].toDouble(), ytdSales, 0.005);
   cur->close();
   c->close();
 }

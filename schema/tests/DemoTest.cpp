@@ -92,6 +92,7 @@ TEST(Demo, FolderRegistersTheEmbeddedAccountSet) {
   EXPECT_TRUE(StoredUserPass::matches(adminStoredPassword(fdb), "de mo"));
   for (const char* table : {"AccountBackInfo", "S_DBBackInfo"})
     EXPECT_TRUE(readTable(dir + "/AccountManage.dat", table).empty()) << table;
+  EXPECT_TRUE(fs::exists(dir + "/DBlib/TAXDEMO.FDB"));  // the stand-in tax-filing database
   const auto users = readTable(dir + "/AccountManage.dat", "PasswordManage");
   ASSERT_EQ(users.size(), 1u);
   EXPECT_EQ(users[0].at("Fuser"), "SYSTEM");
@@ -135,7 +136,14 @@ TEST(Demo, IsqlShowsTheReportTablesSeedsAndTemplates) {
       "then 'AHEAD' else 'BEHIND' end from zq_MaxInterid;"
       "select 'AREA ' || Fnumber || ' ' || fstartPosition || ':' || fendPosition from zq_DataArea order by Fnumber, Fxh;"
       "select 'FILE ' || Ftype || ' ' || fnumber || ' ' || octet_length(Fimage) from zq_FileList;"
-      "show table zq_DBList;";
+      "show table zq_DBList;"
+      // The tax link of 001 beside its default ledger link, and the interface that reads through it.
+      "select 'LINK ' || Fnumber || ' ' || Fused || ' ' || FsystemType from zq_DBList where Fcompnumber = '001' "
+      "order by Fnumber;"
+      "select 'INTERFACE ' || Fnumber || ' ' || FVenderID || ' ' || case when position('TDBCore' in FScriptText) > 0 "
+      "then 'SCRIPT' else 'EMPTY' end from "
+      "zq_TaxTableInterface;"
+      "select 'DISPLAY ' || Fnumber || ' ' || FtypeId from zq_TableDispTemp where Fnumber = 'ZZS';";
   const std::string cmd = "echo \"" + sql + "\" | FIREBIRD='" + dbx::prepareFirebirdRoot() + "' isql-fb -q -ch UTF8 -u SYSDBA '" +
                           dir + "/DBlib/DEMO.FDB' > '" + out + "' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
@@ -144,7 +152,9 @@ TEST(Demo, IsqlShowsTheReportTablesSeedsAndTemplates) {
   for (const std::string& want : std::vector<std::string>{"TEMPLATE BALANCE 资产负债表", "TEMPLATE PROFIT 利润表", "COMPANY 000", "COMPANY 001",
                                   "COMPANY xCompany", "COUNTER AHEAD", "AREA BALANCE C5:C20", "AREA BALANCE D5:D20",
                                   "AREA PROFIT C5:C13", "AREA PROFIT D5:D13",
-                                  "FILE 5 001 " + std::to_string(fieldTypeFile().size()), "FCOMPNUMBER"})
+                                  "FILE 5 001 " + std::to_string(fieldTypeFile().size()), "FCOMPNUMBER",
+                                  "TEMPLATE ZZS 增值税纳税申报表", "AREA ZZS C5:C12", "LINK L001 1 6", "LINK T001 0 801",
+                                  "INTERFACE ZZS 801 SCRIPT", "DISPLAY ZZS 1"})
     EXPECT_NE(listing.find(want), std::string::npos) << want << "\n" << listing;
 }
 

@@ -4,6 +4,7 @@
 //   DIR/AccountManage.dat  the catalogue, registering that account set as "FireBird"
 //   DIR/DBlib/LEDGER001.FDB, LEDGER002.FDB  the demo companies' ledgers (fifteen months)
 //   DIR/samples/BALANCE-002-2006-06.xlsx  002's June balance sheet as a workbook (fiscana-reportfile)
+//   DIR/DBlib/TAXDEMO.FDB  the stand-in tax-filing database (VAT returns of company 001)
 //   DIR/backups/           a report data backup of the demo (fiscana-package)
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 
 #include "AccountSetSchema.h"
 #include "DemoLedger.h"
+#include "DemoTaxFiling.h"
 #include "DemoSeed.h"
 #include "Gbk.h"
 #include "CatalogueLayout.h"
@@ -175,6 +177,10 @@ int run(const std::vector<std::string>& args) {
       schema::writeDemoLedger(file, schema::buildDemoLedger(company, ledgerYear));
       ledgers.push_back(file);
     }
+    // The stand-in tax-filing database the link T001 names.
+    const std::string taxFile = (dir / kDriverFolder / "TAXDEMO.FDB").string();
+    schema::writeDemoTaxFiling(taxFile, schema::buildDemoVatReturns(ledgerYear));
+    ledgers.push_back(taxFile);
     writeCatalogue(partial.string());
     fs::rename(partial, catalogue);  // the catalogue appears whole or not at all
 #ifdef FISCANA_DEMO_MANAGER

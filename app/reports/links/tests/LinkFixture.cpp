@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QWidget>
+#include <cerrno>
 #include <filesystem>
 
 #include "ClientDataSet.h"
@@ -29,7 +30,8 @@ std::string bin(const char* name) { return std::string(std::getenv("FISCANA_BIN"
 const std::string& demoTemplate() {
   static std::string dir;
   if (!dir.empty()) return dir;
-  const std::string base = app::testing::freshFolder("links_template");
+  // One template per test program: programs of the same fixture may run side by side.
+  const std::string base = app::testing::freshFolder(std::string("links_template_") + program_invocation_short_name);
   const std::string d = base + "/demo";
   if (QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
                         {QString::fromStdString(d), "--admin-password", kPassword}) != 0)
