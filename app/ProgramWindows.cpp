@@ -1,10 +1,14 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "FDataFileDr.h"
+#include "FEditAndCacu.h"
+#include "FduponAnalysis.h"
 
 namespace fis {
 
 void registerProgramWindows() {
   reports::registerBackupWindows();
+  analysis::registerCalculationWindow();
+  analysis::registerDupontWindow();
 }
 
 }  // namespace fis
