@@ -1,5 +1,6 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "FDataFileDr.h"
+#include "FCWZBindex.h"
 #include "FEditAndCacu.h"
 #include "FduponAnalysis.h"
 
@@ -8,6 +9,7 @@ namespace fis {
 void registerProgramWindows() {
   reports::registerBackupWindows();
   analysis::registerCalculationWindow();
+  analysis::registerIndicatorWindow();
   analysis::registerDupontWindow();
 }
 
