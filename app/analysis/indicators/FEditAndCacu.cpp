@@ -146,7 +146,7 @@ bool TFEditAndCacu::Compute() {
   reports::FormulaCompany = "001";
   // The wait keeps the event loop running: the window stays painted and posted events are handled.
   QEventLoop wait;
-  QTimer::singleShot(CalculationWaitMs, &wait, &QEventLoop::quit);
+  QTimer::singleShot(CalculationWaitMs, Qt::PreciseTimer, &wait, &QEventLoop::quit);
   wait.exec();
   calc_.recalculate(*grid_, 6);
   view_->viewport()->update();

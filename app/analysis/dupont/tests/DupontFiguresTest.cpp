@@ -1,4 +1,5 @@
 #include "DupontFigures.h"
+#include "FduponAnalysis.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,22 @@ TEST(DupontFigures, LabelTexts) {
       {"F", 1, "100.00%"},       {"n3", 12.345, "12.35"},
   };
   for (const auto& c : cases) EXPECT_EQ(DupontLabelText(c.field, c.value), c.text) << c.field << " " << c.value;
+}
+
+TEST(DupontFigures, PictureFileNames) {
+  const struct {
+    const char* chosen;
+    const char* file;
+  } cases[] = {
+      {"/w/杜邦分析(2006年12月)", "/w/杜邦分析(2006年12月).bmp"},
+      {"/w/a.bmp", "/w/a.bmp"},
+      {"/w/a.b.c", "/w/a.bmp"},
+      {"/w/my.reports/pic", "/w/my.reports/pic.bmp"},
+      {"/w/my.reports/pic.x", "/w/my.reports/pic.bmp"},
+      {"pic", "pic.bmp"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DupontPictureFile(c.chosen), c.file) << c.chosen;
+  EXPECT_EQ(DupontPictureProposal(2006, 12), "杜邦分析(2006年12月)");
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ std::string AnalysisDbTest::demoFolder() { return demo(); }
 
 void AnalysisDbTest::SetUpTestSuite() {
   if (!demo().empty()) return;
-  const std::string folder = app::testing::freshFolder("analysis_demo");
+  // One demo per test program: programs run side by side.
+  const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+  const std::string folder = app::testing::freshFolder(std::string("analysis_demo_") + (suite ? suite->name() : "x"));
   const int rc = QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
                                    {QString::fromStdString(folder + "/demo"), "--admin-password", kPassword});
   if (rc == 0) demo() = folder + "/demo";
@@ -35,6 +37,8 @@ void AnalysisDbTest::SetUp() {
   app::testing::ensureQtApp();
   ASSERT_FALSE(demo().empty()) << "fiscana-demo failed";
   app::session().factory = nullptr;
+  folder_ = app::testing::freshFolder(std::string("analysis_") +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
   setenv("FISCANA_REGISTRY", (demo() + "/../classes.reg").c_str(), 1);
   app::session().ConfigFolder = demo();
   app::UserInfo.IsRemote = false;

@@ -25,6 +25,11 @@ class AnalysisDbTest : public app::testing::SessionTest {
   // The shown texts, each once, in order.
   std::vector<std::string> shown() const { return messages->texts(); }
   bool wasShown(const std::string& text) const;
+  // A fresh folder of the test's own.
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_;
 };
 
 }  // namespace fis::analysis::testing
