@@ -49,3 +49,21 @@ create table zq_showPrintdupont (
   r1 double precision, r2 double precision, r3 double precision,
   s1 double precision, s2 double precision
 );
+
+-- Evaluation templates (tax assessment, comprehensive evaluation): one row per template.
+create table vx_testTemp (
+  FVocationType    varchar(40) collate UNICODE_CI,   -- industry, "0000" for all
+  FtypeName        varchar(100) collate UNICODE_CI,  -- template type
+  FtempNumber      varchar(40) not null collate UNICODE_CI,
+  FTempName        varchar(100) collate UNICODE_CI,
+  Fpagecount       integer,
+  FpageTitle       varchar(1000) collate UNICODE_CI, -- page titles separated by "|"
+  Fscripter_c      blob sub_type text,               -- calculation script
+  Fscripter_W      blob sub_type text,               -- report script
+  Fnote            varchar(4000) collate UNICODE_CI,
+  FQualitativeName varchar(40) collate UNICODE_CI,
+  FstartRow        integer,
+  FendRow          integer,
+  FcolCount        integer
+);
+create index VX_TESTTEMP_NUMBER on vx_testTemp (FtempNumber);

@@ -49,3 +49,21 @@ create table zq_showPrintdupont (
   r1 float, r2 float, r3 float,
   s1 float, s2 float
 );
+
+-- Evaluation templates (tax assessment, comprehensive evaluation): one row per template.
+create table vx_testTemp (
+  FVocationType    varchar(40),   -- industry, "0000" for all
+  FtypeName        varchar(100),  -- template type
+  FtempNumber      varchar(40) not null,
+  FTempName        varchar(100),
+  Fpagecount       integer,
+  FpageTitle       varchar(1000), -- page titles separated by "|"
+  Fscripter_c      varchar(max),               -- calculation script
+  Fscripter_W      varchar(max),               -- report script
+  Fnote            varchar(4000),
+  FQualitativeName varchar(40),
+  FstartRow        integer,
+  FendRow          integer,
+  FcolCount        integer
+);
+create index VX_TESTTEMP_NUMBER on vx_testTemp (FtempNumber);
