@@ -6,7 +6,13 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,6 +38,8 @@
 #include "PickLists.h"
 #include "ReportCalcGrid.h"
 #include "ReportStore.h"
+#include "SheetClipboard.h"
+#include "SheetPrinter.h"
 #include "SilentAbort.h"
 #include "TextRoutines.h"
 #include "ToolBarEx.h"
@@ -125,6 +133,10 @@ TFCWZBindex::TFCWZBindex(QWidget* parent) : TFS3Base(parent), report_(std::make_
   };
   auto* btnCalc = button("BtnCalc", "计算");
   auto* btnSaveReport = button("BtnSaveReport", "保存指标报表");
+  auto* btnPrint = button("BtnPrint", "打印");
+  QAction* actHtml = PopupMenuTool->addAction("导出HTMl");
+  btnPrint->setMenu(PopupMenuTool);
+  btnPrint->setPopupMode(QToolButton::InstantPopup);
 
   // The left pane: industries, report, company, time and period.
   auto* left = new QVBoxLayout(pnLeft);
@@ -248,6 +260,19 @@ TFCWZBindex::TFCWZBindex(QWidget* parent) : TFS3Base(parent), report_(std::make_
   });
   connect(btnCalc, &QToolButton::clicked, this, [this] { app::guarded([this] { Compute(); }); });
   connect(btnSaveReport, &QToolButton::clicked, this, [this] { app::guarded([this] { SaveIndicatorReport(); }); });
+  connect(actPrint, &QAction::triggered, this, [this] { app::guarded([this] { PreviewReport(); }); });
+  connect(actPrinterSetup, &QAction::triggered, this, [this] {
+    QPrinter printer;
+    QPrintDialog d(&printer, this);
+    d.setWindowTitle("打印机设置");
+    d.exec();
+  });
+  connect(actHtml, &QAction::triggered, this, [this] {
+    app::guarded([this] {
+      std::string name = app::WorkFolder() + "/indicators.htm";
+      if (app::SaveFileDialog("", name, "htm", "HTML文件|*.htm") && !name.empty()) ExportHtml(name);
+    });
+  });
   connect(btnAdd, &QPushButton::clicked, this, [this] { app::guarded([this] { AddIndicator(); }); });
   connect(btnDelete, &QPushButton::clicked, this, [this] { app::guarded([this] { DeleteIndicator(); }); });
   connect(btnSaveFormulas, &QPushButton::clicked, this, [this] { app::guarded([this] { SaveFormulas(); }); });
@@ -483,6 +508,9 @@ void TFCWZBindex::fillReportGrid() {
     g.setFormat(row, 5, right);
     const double deviation = cds_.fieldByName("fdegreen").asFloat();
     g.setText(row, 7, QString::number(static_cast<int>(std::trunc(deviation))));
+    static const char* gradeNames[] = {"", "红", "黄", "绿"};
+    const int grade = cds_.fieldByName("fResult").asInteger();
+    g.setText(row, kLightColumn, grade >= 1 && grade <= 3 ? gradeNames[grade] : "");
     delegate_->marks[row] = {cds_.fieldByName("fResult").asInteger(), deviation};
   }
   if (n > 0) cds_.first();
@@ -557,6 +585,29 @@ bool TFCWZBindex::SaveIndicatorReport() {
   if (!reports::SaveReportData(year_->value(), month_->value(), report, reports::CurrentItemCode(companyBox_), hidden))
     return false;
   app::ShowInfoMsg("保存成功");
+  return true;
+}
+
+void TFCWZBindex::PreviewReport() {
+  QPrinter printer(QPrinter::HighResolution);
+  sheet::PrintSettings settings;
+  settings.fitToWidth = true;
+  QPrintPreviewDialog preview(&printer, this);
+  preview.setWindowTitle("打印预览");
+  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* p) {
+    sheet::SheetPrinter(*report_, settings).print(*p);
+  });
+  preview.exec();
+}
+
+bool TFCWZBindex::ExportHtml(const std::string& file) {
+  std::unique_ptr<QMimeData> mime(
+      sheet::copyCells(*report_, QRect(1, 1, report_->columnCount(), report_->rowCount())));
+  QFile out(QString::fromStdString(file));
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw std::runtime_error("不能写入文件" + file);
+  out.write("<html><head><meta charset=\"utf-8\"></head><body>");
+  out.write(mime->html().toUtf8());
+  out.write("</body></html>");
   return true;
 }
 

@@ -93,6 +93,9 @@ class TFCWZBindex : public reports::TFS3Base, public app::OpenArgsTarget {
   void IndicatorClicked();
   // "保存指标报表"
   bool SaveIndicatorReport();
+  // "打印": the report grid's print preview; "导出HTMl": the report grid as an HTML table.
+  void PreviewReport();
+  bool ExportHtml(const std::string& file);
   // "模板导出" / "模板导入" through a file of the work folder.
   bool ExportTemplate(const std::string& file);
   bool ImportTemplate(const std::string& file);

@@ -3,6 +3,7 @@
 // guard of every command.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QListWidget>
 #include <cmath>
 #include <functional>
@@ -67,6 +68,15 @@ TEST_F(IndicatorWindowTest, ComputesTheIndicatorsOverStoredStatements) {
   EXPECT_EQ(w->reportGrid().cell(kFirstIndicatorRow, 4).text, "40");
   EXPECT_EQ(w->reportGrid().cell(kFirstIndicatorRow + 3, 4).text, "0.8");
   EXPECT_EQ(w->reportGrid().cell(kFirstIndicatorRow + 3, 7).text, "-33");
+  // Prints and the HTML export carry the grade as a word.
+  EXPECT_EQ(w->reportGrid().cell(kFirstIndicatorRow + 2, kLightColumn).text, "黄");
+  const std::string html = folder() + "/indicators.htm";
+  ASSERT_TRUE(w->ExportHtml(html));
+  QFile f(QString::fromStdString(html));
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString page = QString::fromUtf8(f.readAll());
+  for (const char* text : {"财务指标分析", "总资产周转率", "0.8", "红", "绿", "-33"})
+    EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text;
 }
 
 TEST_F(IndicatorWindowTest, AScriptErrorEndsTheRunWithItsLine) {
