@@ -1,5 +1,6 @@
 #include "DupontDiagram.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 
@@ -76,6 +77,11 @@ TDupontDiagram::TDupontDiagram(QWidget* parent) : QWidget(parent) {
     auto* caption = new QLabel(QString::fromUtf8(n.caption), this);
     caption->setObjectName(QString("Caption_") + n.field);
     caption->setAlignment(Qt::AlignCenter);
+    // A long caption gets a smaller font rather than being cut.
+    QFont f = caption->font();
+    while (QFontMetrics(f).horizontalAdvance(caption->text()) > kNodeWidth - 4 && f.pointSizeF() > 6)
+      f.setPointSizeF(f.pointSizeF() - 0.5);
+    caption->setFont(f);
     caption->setGeometry(n.x - kNodeWidth / 2, n.y + 1, kNodeWidth, kNodeHeight / 2 - 1);
     auto* value = new QLabel(this);
     value->setObjectName(n.field);
