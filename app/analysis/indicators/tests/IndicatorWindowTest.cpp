@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QListWidget>
+#include <QStatusBar>
 #include <cmath>
 #include <functional>
 
@@ -160,6 +161,42 @@ TEST_F(IndicatorWindowTest, TheIndicatorReportIsStoredAndReloads) {
   }
   exec("delete from zq_DataArea where Fnumber='TESTIND'");
   exec("delete from zq_TableManage where Fnumber='TESTIND'");
+}
+
+TEST_F(IndicatorWindowTest, ARowClickStampsTheRowAndRedrawsTheMeter) {
+  const struct {
+    const char* name;
+    double fmin, fmax, ry, yg;
+    MeterSegments segments;  // what the meter shows afterwards
+    bool lowerIsBetter;
+    const char* status;
+  } cases[] = {
+      {"higher is better", 0, 10, 2, 6, {51, 102, 102}, false, ""},
+      {"lower is better", 0, 10, 6, 2, {102, 102, 51}, true, ""},
+      {"bounds outside the scale", 0, 10, -5, 20, {0, 255, 0}, false, ""},
+      {"no range keeps the segments", 5, 5, 2, 6, {0, 255, 0}, false, ""},
+      {"a reversed scale is reported", 10, 0, 2, 6, {0, 255, 0}, false, "最大最小值设置不正确"},
+  };
+  auto w = open();
+  ASSERT_TRUE(w->TickIndustry("0101"));
+  w->SetTimeChoice(1);
+  auto& cds = w->indicators();
+  for (const auto& c : cases) {
+    cds.setRecNo(3);
+    cds.edit();
+    cds.fieldByName("FMin").setAsFloat(c.fmin);
+    cds.fieldByName("FMax").setAsFloat(c.fmax);
+    cds.fieldByName("fRedYellow").setAsFloat(c.ry);
+    cds.fieldByName("fYellowGreen").setAsFloat(c.yg);
+    cds.post();
+    w->IndicatorClicked();
+    EXPECT_EQ(w->meter()->segments, c.segments) << c.name;
+    EXPECT_EQ(w->meter()->lowerIsBetter, c.lowerIsBetter) << c.name;
+    EXPECT_EQ(w->statusBar()->currentMessage().toStdString(), c.status) << c.name;
+    EXPECT_EQ(cds.fieldByName("Fid").asInteger(), -100) << c.name;
+    EXPECT_EQ(cds.fieldByName("FtimeType").asInteger(), 2) << c.name;  // 季
+    EXPECT_EQ(cds.fieldByName("FvocationNumber").asString(), "0101") << c.name;
+  }
 }
 
 TEST_F(IndicatorWindowTest, CommandsWithoutTheDatasetSayItIsMissing) {
