@@ -11,10 +11,12 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libucl-dev libicu-dev libgcrypt20-dev libsqlite3-dev
-  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-server firebird3.0-utils
   unixodbc unixodbc-dev tdsodbc odbc-mdbtools libsqliteodbc
-  qt6-base-dev qt6-charts-dev xvfb xauth fonts-wqy-microhei poppler-utils fonts-dejavu-core
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev xvfb xauth fonts-wqy-microhei poppler-utils fonts-dejavu-core
   lua5.4 fp-compiler locales
+  libxlsxwriter-dev liborcus-dev libfreexl-dev libzip-dev libpugixml-dev
+  python3-openpyxl libreoffice-calc-nogui
 )
 
 install_packages() {

@@ -3,11 +3,17 @@
 #include "FCWZBindex.h"
 #include "FEditAndCacu.h"
 #include "FduponAnalysis.h"
+#include "FrmStruts.h"
+#include "FwhCompany.h"
+#include "PeriodWindows.h"
 
 namespace fis {
 
 void registerProgramWindows() {
   reports::registerBackupWindows();
+  reports::registerLinkWindows();
+  app::registerListForms();
+  analysis::registerPeriodWindows();
   analysis::registerCalculationWindow();
   analysis::registerIndicatorWindow();
   analysis::registerDupontWindow();

@@ -39,3 +39,33 @@ function(fiscana_add_server)
   set_target_properties(${S_NAME} PROPERTIES PREFIX "" OUTPUT_NAME ${S_NAME}
                         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
+
+# fiscana_add_fuzz_target(NAME <name> SOURCES <entry files...> [LIBS <targets...>])
+# Called from an area's fuzz/ folder. The entry (FISCANA_FUZZ_TARGET in fuzz/FuzzTarget.h)
+# takes one input; its corpus is the folder <name>/ beside the call: seeds/ (small files made
+# by the project's own writers), found/ (inputs of mended findings) and, where a finding is
+# not mended yet, pending/ (kept for its fix, not replayed). With -DFISCANA_FUZZ=ON
+# (clang) the target becomes the libFuzzer program build/fuzz/fuzz_<name>; in every build the
+# same entry joins the fuzz_replay test, which replays both folders.
+function(fiscana_add_fuzz_target)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  set(srcs)
+  foreach(s IN LISTS F_SOURCES)
+    get_filename_component(abs ${s} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND srcs ${abs})
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY FISCANA_FUZZ_SOURCES ${srcs})
+  set_property(GLOBAL APPEND PROPERTY FISCANA_FUZZ_LIBS ${F_LIBS})
+  set_property(GLOBAL APPEND PROPERTY FISCANA_FUZZ_CORPORA "${F_NAME}=${CMAKE_CURRENT_SOURCE_DIR}/${F_NAME}")
+  if(FISCANA_FUZZ)
+    set(t fuzz_${F_NAME})
+    add_executable(${t} ${srcs} ${CMAKE_SOURCE_DIR}/fuzz/ScratchFile.cpp)
+    target_compile_definitions(${t} PRIVATE FISCANA_LIBFUZZER)
+    target_include_directories(${t} PRIVATE ${CMAKE_SOURCE_DIR}/fuzz)
+    target_link_libraries(${t} PRIVATE ${F_LIBS} Threads::Threads)
+    target_link_options(${t} PRIVATE -fsanitize=fuzzer)
+    set_target_properties(${t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz
+                          BUILD_RPATH "${FISCANA_BIN_DIR}")
+    add_dependencies(fuzz_targets ${t})
+  endif()
+endfunction()

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "FirebirdConnection.h"
+#include "DisplaySeed.h"
 #include "Gbk.h"
 #include "SqlScript.h"
 #include "StoredUserPass.h"
@@ -45,8 +46,10 @@ std::string fieldTypeFile() {
 
 std::map<std::string, dbx::Variant> seedValues(std::string_view adminPassword, int32_t today) {
   const std::string file = fieldTypeFile();
-  return {{kAdminPasswordKey, dbx::Variant(StoredUserPass::make(adminPassword, today))},
-          {kFieldTypeKey, dbx::Variant(com::Bytes(file.begin(), file.end()))}};
+  std::map<std::string, dbx::Variant> values{{kAdminPasswordKey, dbx::Variant(StoredUserPass::make(adminPassword, today))},
+                                             {kFieldTypeKey, dbx::Variant(com::Bytes(file.begin(), file.end()))}};
+  addDisplaySeedValues(values);
+  return values;
 }
 
 void applySchema(dbx::Connection& conn, const std::map<std::string, dbx::Variant>& values) {

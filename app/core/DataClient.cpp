@@ -123,6 +123,18 @@ bool HandleDataError(const std::exception& e) {
   }
   const std::string prompt =
       UserInfo.LangID == texts::kLangEnglish ? texts::kBrokenConnectionEn : texts::kBrokenConnectionZh;
+  // Reconnecting calls the server again, and a failure inside it reconnects from within this
+  // one. A connection that opens and then fails every call resets the counter each time, so
+  // the nesting itself is bounded too.
+  static thread_local int reconnecting = 0;
+  if (reconnecting >= kMaxFailuresInARow) {
+    ShowErrorMsg(e.what());
+    abortOperation();
+  }
+  struct Nesting {
+    Nesting() { ++reconnecting; }
+    ~Nesting() { --reconnecting; }
+  } nesting;
   if (isBrokenConnection(ole->code())) {
     if (AskWarnYesNo(prompt, 0) != IDYES_) abortOperation();
     ConnectRemote(0);
@@ -329,7 +341,7 @@ bool ChangePassword(const std::string& userCode, const std::string& newPassword)
 
 std::string AccountSetEntry(const Variant& rec) {
   auto item = [&](int i) -> std::string {
-    if (!rec.isArray() || rec.lowBound() + i > rec.highBound()) return {};
+    if (!rec.isArray() || static_cast<int64_t>(rec.lowBound()) + i > rec.highBound()) return {};
     return rec.at(rec.lowBound() + i).toStringOr();
   };
   // The code is cut or padded by characters, so that a Chinese code stays whole.

@@ -231,7 +231,9 @@ bool TFrmLogin::Login() {
   if (list_.isArray() && UserInfo.AcctSetIndex < list_.countedSize()) {
     const Variant& rec = list_.at(list_.lowBound() + UserInfo.AcctSetIndex);
     auto item = [&](int i) {
-      return rec.isArray() && rec.lowBound() + i <= rec.highBound() ? rec.at(rec.lowBound() + i).toStringOr() : std::string();
+      return rec.isArray() && static_cast<int64_t>(rec.lowBound()) + i <= rec.highBound()
+                 ? rec.at(rec.lowBound() + i).toStringOr()
+                 : std::string();
     };
     SetFireBirdFlag(item(6));
     UserInfo.AcctServer = item(0);

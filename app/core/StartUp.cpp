@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 #include <cmath>
+#include <memory>
 #include <cstdio>
 #include <stdexcept>
 
@@ -20,6 +21,8 @@
 #include "DataModules.h"  // the areas' data modules
 #include "MessageService.h"
 #include "OpenSwitch.h"
+#include "RunWatchdog.h"
+#include "SilentAbort.h"
 #include "StoredUserPass.h"
 #include "TitleFile.h"
 #include "UserInfo.h"
@@ -78,10 +81,14 @@ StartOptions parseStartOptions(const std::vector<std::string>& args) {
     } else if (a == "--help" || a == "-h") o.help = true;
     else throw std::invalid_argument("unknown switch " + a);
   }
+  // A picture of the main window is taken without a person: someone must log in for it.
+  if (!o.screenshot.empty() && !o.loginUser) throw std::invalid_argument("--screenshot needs --login USER:PASSWORD");
   return o;
 }
 
 namespace {
+
+constexpr std::chrono::seconds kAutomatedLoginLimit{25};
 
 bool saveShot(QWidget* w, const std::string& path) {
   const QPixmap pm = w->grab();
@@ -149,18 +156,29 @@ int runProgram(int argc, char** argv) {
       delete main;
       return rc;
     }
+    // An automated login ends by itself: any failure rejects the form, and a server that
+    // never answers ends the run after kAutomatedLoginLimit.
+    std::unique_ptr<RunWatchdog> watchdog;
     if (opt.loginUser) {
+      const std::string what = UserInfo.IsRemote ? "the login at the remote server " + UserInfo.Host + ":" +
+                                                       std::to_string(UserInfo.ConPort)
+                                                 : std::string("the login");
+      watchdog = std::make_unique<RunWatchdog>(what, kAutomatedLoginLimit);
       QTimer::singleShot(200, &login, [&] {
-        login.user()->setText(QString::fromStdString(*opt.loginUser));
-        login.password()->setText(QString::fromStdString(*opt.loginPass));
-        if (login.accountSets()->count() == 0) login.LoadAccountSets();
-        if (login.accountSets()->currentIndex() < 0 && login.accountSets()->count() > 0)
-          login.accountSets()->setCurrentIndex(0);
-        login.OkClicked();
+        guarded([&] {
+          login.user()->setText(QString::fromStdString(*opt.loginUser));
+          login.password()->setText(QString::fromStdString(*opt.loginPass));
+          if (login.accountSets()->count() == 0) login.LoadAccountSets();
+          if (login.accountSets()->currentIndex() < 0 && login.accountSets()->count() > 0)
+            login.accountSets()->setCurrentIndex(0);
+          login.OkClicked();
+        });
         if (login.result() != QDialog::Accepted) login.reject();
       });
     }
-    if (login.exec() != QDialog::Accepted) {
+    const int answer = login.exec();
+    if (watchdog) watchdog->disarm();
+    if (answer != QDialog::Accepted) {
       CloseSession();
       delete main;
       return opt.loginUser ? 1 : 0;
@@ -170,6 +188,7 @@ int runProgram(int argc, char** argv) {
   main->ShowSessionFields();
   main->show();
   main->activateWindow();
+  std::unique_ptr<RunWatchdog> shotWatchdog;
   if (opt.openId) {
     QTimer::singleShot(300, main, [&, main] {
       rc = openFunctionSwitch(*opt.openId, opt.openArg, opt.screenshot, main);
@@ -180,6 +199,7 @@ int runProgram(int argc, char** argv) {
       }
     });
   } else if (!opt.screenshot.empty()) {
+    shotWatchdog = std::make_unique<RunWatchdog>("the main window's picture", kAutomatedLoginLimit);
     QTimer::singleShot(300, main, [main] { main->firstActivation(); });
     QTimer::singleShot(1200, main, [&, main] {
       rc = saveShot(main, opt.screenshot) ? 0 : 1;

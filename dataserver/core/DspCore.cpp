@@ -194,10 +194,15 @@ void coDspCore::setUpConnection(SqlLinkPtr& link, const ConnectionSpec& given) {
     ConnectionSpec spec = given;
     spec.configFolder = folder();
     if (spec.kind == 1) {
-      spec.database = spec.configFolder + "DBlib/" + given.database + ".FDB";
-      spec.user = "sysdba";
-      spec.password = DspSettings::get().firebirdPassword;
-      spec.fallbackPassword = DspSettings::get().firebirdFallback;
+      // A full path names the file itself; a plain name lies in the driver folder.
+      if (given.database.empty() || given.database.front() != '/')
+        spec.database = spec.configFolder + "DBlib/" + given.database + ".FDB";
+      // The row's own login when it has one, else SYSDBA with the configured passwords.
+      if (text::trim(given.user).empty()) {
+        spec.user = "sysdba";
+        spec.password = DspSettings::get().firebirdPassword;
+        spec.fallbackPassword = DspSettings::get().firebirdFallback;
+      }
     } else if (spec.kind == 101) {
       spec.systemDb = spec.configFolder + "DBlib/System.mda";
     }

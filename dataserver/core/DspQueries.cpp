@@ -135,9 +135,9 @@ Variant coDspCore::GetDataList(VariantList& a) {
   std::vector<int> pick;
   const Variant& names = a[3];
   if (names.isArray()) {
-    for (int32_t i = names.lowBound(); i <= names.highBound(); ++i) {
-      if (names.at(i).isEmptyOrNull()) continue;
-      std::string name = names.at(i).toString();
+    for (const Variant& item : names.arr().items) {
+      if (item.isEmptyOrNull()) continue;
+      std::string name = item.toString();
       int c = rs.columnIndex(name);
       if (c < 0) throw std::runtime_error("Field '" + name + "' not found");
       pick.push_back(c);
@@ -270,9 +270,14 @@ Variant coDspCore::AlterMultiData(VariantList& a) {
   if (data.isEmptyOrNull()) return {};
   selectConnection(a[0].toStringOr(""));
   if (!data.isArray()) raise(DspCode::BadFormat);
+  std::span<const Variant> items;
+  try {
+    items = countedItems(data);
+  } catch (const std::invalid_argument&) {
+    raise(DspCode::BadFormat);
+  }
   inWork([&] {
-    for (int32_t i = data.lowBound(); i < data.lowBound() + data.countedSize(); ++i) {
-      const Variant& item = data.at(i);
+    for (const Variant& item : items) {
       if (item.isEmptyOrNull()) continue;
       if (!item.isArray() || item.highBound() - item.lowBound() < 3) raise(DspCode::BadFormat);
       int32_t lo = item.lowBound();

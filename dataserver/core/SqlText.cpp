@@ -180,12 +180,20 @@ std::string sqlLiteral(const com::Variant& v) {
   return plainNumber ? trimmed : quoteText(t);
 }
 
+std::span<const com::Variant> countedItems(const com::Variant& v) {
+  const com::VarArray& a = v.arr();
+  const int64_t n = a.high();
+  if (n < 1) return {};
+  if (static_cast<uint64_t>(n) > a.items.size())
+    throw std::invalid_argument("Malformed list: its count " + std::to_string(n) + " passes its last item");
+  return std::span<const com::Variant>(a.items.data(), static_cast<size_t>(n));
+}
+
 std::vector<std::string> statementList(const com::Variant& v) {
   std::vector<std::string> out;
   if (v.isArray()) {
-    int32_t n = v.countedSize();
-    for (int32_t i = v.lowBound(); i < v.lowBound() + n; ++i) {
-      std::string s = v.at(i).toStringOr("");
+    for (const com::Variant& item : countedItems(v)) {
+      std::string s = item.toStringOr("");
       if (!text::trim(s).empty()) out.push_back(s);
     }
     return out;

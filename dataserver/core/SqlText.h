@@ -2,6 +2,7 @@
 // build the few texts the server writes itself.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,10 @@ std::string checkedIdentifier(std::string_view name);
 // A value as an SQL literal: numbers as written, everything else as a quoted text.
 std::string sqlLiteral(const com::Variant& v);
 std::string quoteText(std::string_view s);  // 'it''s'
+// The items of a counted array: n items from the low bound on, where n is the high bound
+// (bounds 0..n hold items 0..n-1). A count that passes the array's last slot raises
+// std::invalid_argument; a count below 1 gives no items.
+std::span<const com::Variant> countedItems(const com::Variant& v);
 // The statements of a statement list: a text's non-empty lines, or the items 0..n-1 of a
 // counted array.
 std::vector<std::string> statementList(const com::Variant& v);

@@ -16,6 +16,7 @@ struct SetRow {
   const char* set;
   int state;
   const char* type;
+  const char* user = "sa";  // a FireBird row's login when not empty
 };
 
 class CatalogueFile : public DbFixture {
@@ -34,7 +35,7 @@ class CatalogueFile : public DbFixture {
       t->fieldByName("FServer").setValue(Variant("srv"));
       t->fieldByName("FDataEntry").setValue(Variant(std::string("db") + r.number));
       t->fieldByName("FDatabaseType").setValue(Variant(r.type));
-      t->fieldByName("FSysUser").setValue(Variant("sa"));
+      t->fieldByName("FSysUser").setValue(Variant(r.user));
       t->fieldByName("FSysPsw").setValue(Variant("pw"));
       t->post();
     }
@@ -139,7 +140,7 @@ TEST_F(CatalogueFile, BackupRecords) {
 }
 
 TEST_F(CatalogueFile, TestingAnotherDatabaseKeepsTheMainConnection) {
-  writeCatalogue({{"001", "main", 0, "FireBird"}});
+  writeCatalogue({{"001", "main", 0, "FireBird", ""}});
   sets_.clear();
   addAccountSet("db001", {kItemTable});
   addAccountSet("spare", {kItemTable});

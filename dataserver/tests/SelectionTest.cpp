@@ -197,3 +197,28 @@ TEST_F(Selection, AManualTransactionThatCannotCommitIsNotLeftOpen) {
   EXPECT_EQ(world_.txLog, (std::vector<std::string>{"begin", "rollback", "begin", "commit"}));
   EXPECT_FALSE(o->manualTrans());
 }
+
+TEST_F(Selection, FirebirdRowsByFullPathAndWithTheirOwnLogin) {
+  struct Case {
+    std::string entry, user, password;
+    std::string database, wantUser, wantPassword;
+  };
+  const Case cases[] = {
+      {"/srv/sets/A.FDB", "", "", "/srv/sets/A.FDB", "sysdba", ""},
+      {"B", "", "", "DBlib/B.FDB", "sysdba", ""},
+      {"/srv/sets/C.FDB", "CLERK", "pw", "/srv/sets/C.FDB", "CLERK", "pw"},
+  };
+  for (const auto& c : cases) {
+    world_.sets = {{"", c.entry, c.user, c.password, "Set", "001", "FireBird"}};
+    world_.opened.clear();
+    auto o = object();
+    o->call("GetDataBySQL", {Variant(token(0)), Variant("select 1"), Variant(-1)});
+    ASSERT_EQ(world_.opened.size(), 1u);
+    const auto& spec = world_.opened[0];
+    EXPECT_EQ(spec.database, c.database.front() == '/' ? c.database : dir_ + c.database);
+    EXPECT_EQ(spec.user, c.wantUser);
+    if (!c.wantPassword.empty()) {
+      EXPECT_EQ(spec.password, c.wantPassword);
+    }
+  }
+}

@@ -71,3 +71,31 @@ TEST(SqlText, StatementLists) {
   EXPECT_EQ(statementList(Variant::counted({Variant("x"), Variant("y")})), (std::vector<std::string>{"x", "y"}));
   EXPECT_EQ(nameList("FID; FName;;"), (std::vector<std::string>{"FID", "FName"}));
 }
+
+// Counted lists from a caller: the count is the high bound, whatever the low bound; a count
+// that passes the last item is refused instead of wrapping around.
+TEST(SqlText, CountedItemsFromOutside) {
+  struct Case {
+    const char* what;
+    Variant list;
+    int items;     // -1: refused
+  };
+  const Case cases[] = {
+      {"counted", Variant::counted({Variant("x"), Variant("y")}), 2},
+      {"empty counted", Variant::counted({}), 0},
+      {"negative count", Variant::arrayOf({Variant("x")}, -5), 0},
+      {"low 1, count 3", Variant::arrayOf({Variant("a"), Variant("b"), Variant("c")}, 1), 3},
+      {"count past the end", Variant::arrayOf({Variant("a")}, 5), -1},
+      {"high bound at the top", Variant::arrayOf({Variant("a"), Variant("b")}, INT32_MAX - 1), -1},
+      {"one item at the top", Variant::arrayOf({Variant("a")}, INT32_MAX), -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.items < 0) {
+      EXPECT_THROW(statementList(c.list), std::invalid_argument);
+      EXPECT_THROW(countedItems(c.list), std::invalid_argument);
+    } else {
+      EXPECT_EQ(countedItems(c.list).size(), static_cast<size_t>(c.items));
+    }
+  }
+}

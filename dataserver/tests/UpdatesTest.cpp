@@ -107,6 +107,19 @@ TEST_F(Updates, SeveralDeltasAllOrNone) {
   Variant bad = Variant::counted({Variant::arrayOf({good.toVariant(), Variant("T_ITEM where 1=1 --"), Variant("FID"), Variant("")})});
   EXPECT_NE(codeOf([&] { a->call("AlterMultiData", {Variant(t), bad}); }), 0);
   EXPECT_EQ(nameOf("u3", 1), "item 1");
+  // Counts from outside that pass the list's end are a format error; the object stays usable.
+  const Variant badCounts[] = {
+      Variant::arrayOf({Variant::arrayOf({good.toVariant(), Variant("T_ITEM"), Variant("FID"), Variant("")})}, INT32_MAX),
+      Variant::arrayOf({Variant(), Variant()}, INT32_MAX - 1),
+      Variant::arrayOf({Variant::arrayOf({good.toVariant(), Variant("T_ITEM"), Variant("FID"), Variant("")})}, 7),
+  };
+  for (const Variant& list : badCounts) {
+    EXPECT_EQ(codeOf([&] { a->call("AlterMultiData", {Variant(t), list}); }), -1008) << list.lowBound();
+    EXPECT_NE(codeOf([&] { a->call("ExecMultiSQL", {Variant(t), list}); }), 0) << list.lowBound();
+  }
+  EXPECT_EQ(nameOf("u3", 1), "item 1");
+  a->call("AlterMultiData", {Variant(t), Variant::counted({Variant::arrayOf({good.toVariant(), Variant("T_ITEM"), Variant("FID"), Variant("")})})});
+  EXPECT_EQ(nameOf("u3", 1), "first");
 }
 
 TEST_F(Updates, UpdateWithCmdRunsTheListThenTheDelta) {

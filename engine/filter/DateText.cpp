@@ -27,8 +27,11 @@ std::optional<std::vector<int>> numbers(std::string_view s, char sep, size_t max
   while (true) {
     size_t start = i;
     int v = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') v = v * 10 + (s[i++] - '0');
-    if (i == start || i - start > maxDigits) return std::nullopt;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+      if (i - start == maxDigits) return std::nullopt;  // too many digits, before they overflow
+      v = v * 10 + (s[i++] - '0');
+    }
+    if (i == start) return std::nullopt;
     out.push_back(v);
     if (i == s.size()) return out;
     if (s[i] != sep) return std::nullopt;

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -66,6 +68,12 @@ std::mutex& libMutex() {
   static std::mutex m;
   return m;
 }
+// Why the last DllRegisterServer / DllUnregisterServer of this process failed.
+std::string& lastRegistrationErrorText() {
+  static thread_local std::string text;
+  return text;
+}
+
 std::map<std::string, void*>& loadedLibraries() {
   static std::map<std::string, void*> libs;
   return libs;
@@ -84,9 +92,40 @@ struct RegEntry {
   std::string progId, path;
 };
 
+// The registry's text. A missing file is an empty registry. Anything else that is not a
+// regular file (a FIFO, a device, a folder) is refused without waiting on it: the file is
+// opened non-blocking and checked before a byte is read.
+std::string readRegistryText(const std::string& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {};
+    throw OleError(SELFREG_E_CLASS_, "Cannot read the class registry " + file + ": " + std::strerror(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw OleError(SELFREG_E_CLASS_, "The class registry " + file + " is not a regular file");
+  }
+  std::string text;
+  char buf[4096];
+  for (;;) {
+    ssize_t k = ::read(fd, buf, sizeof buf);
+    if (k < 0 && errno == EINTR) continue;
+    if (k < 0) {
+      int err = errno;
+      ::close(fd);
+      throw OleError(SELFREG_E_CLASS_, "Cannot read the class registry " + file + ": " + std::strerror(err));
+    }
+    if (k == 0) break;
+    text.append(buf, static_cast<size_t>(k));
+  }
+  ::close(fd);
+  return text;
+}
+
 std::vector<RegEntry> readRegistry(const std::string& file) {
   std::vector<RegEntry> out;
-  std::ifstream in(file);
+  std::istringstream in(readRegistryText(file));
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -173,6 +212,10 @@ void* loadServerLibrary(const std::string& path) {
   auto it = libs.find(path);
   if (it != libs.end()) return it->second;
   if (!fs::exists(path)) throw OleError(ERROR_MOD_NOT_FOUND_, "The specified module could not be found: " + path);
+  // Loading opens the file: a FIFO or device named as a library would block or misbehave.
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec))
+    throw OleError(ERROR_MOD_NOT_FOUND_, "The specified module is not a regular file: " + path);
   void* h = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!h) {
     const char* err = ::dlerror();
@@ -242,6 +285,7 @@ int32_t serverGetClassObject(const ServerClass* classes, size_t n, const char* p
 }
 
 int32_t serverRegister(const ServerClass* classes, size_t n, const void* anyAddressInLibrary, bool add) {
+  lastRegistrationErrorText().clear();
   try {
     Dl_info info{};
     if (!::dladdr(anyAddressInLibrary, &info) || !info.dli_fname) return SELFREG_E_CLASS_;
@@ -251,9 +295,14 @@ int32_t serverRegister(const ServerClass* classes, size_t n, const void* anyAddr
       else ClassRegistry::remove(classes[i].progId);
     }
     return S_OK_;
+  } catch (const std::exception& e) {
+    lastRegistrationErrorText() = e.what();
+    return SELFREG_E_CLASS_;
   } catch (...) {
     return SELFREG_E_CLASS_;
   }
 }
+
+std::string lastRegistrationError() { return lastRegistrationErrorText(); }
 
 }  // namespace fis::com

@@ -46,6 +46,8 @@ void* loadServerLibrary(const std::string& path);
 // Calls DllRegisterServer / DllUnregisterServer of a library. Returns the HRESULT.
 int32_t registerServerLibrary(const std::string& path);
 int32_t unregisterServerLibrary(const std::string& path);
+// The reason the last registration of this thread failed inside a library ("" when unknown).
+std::string lastRegistrationError();
 
 // CreateOleObject: the registry names the library, the library's class factory makes the
 // object. Raises OleError(REGDB_E_CLASSNOTREG_) for an unregistered ProgID, or the factory's

@@ -82,7 +82,8 @@ Variant Variant::null() {
 }
 
 Variant Variant::array(int32_t low, int32_t high) {
-  if (high < low - 1) throw VariantError("Invalid variant array bounds");
+  if (static_cast<int64_t>(high) < static_cast<int64_t>(low) - 1)
+    throw VariantError("Invalid variant array bounds");
   auto a = std::make_shared<VarArray>();
   a->low = low;
   a->items.resize(static_cast<size_t>(static_cast<int64_t>(high) - low + 1));
@@ -92,6 +93,9 @@ Variant Variant::array(int32_t low, int32_t high) {
 }
 
 Variant Variant::arrayOf(std::vector<Variant> items, int32_t low) {
+  const int64_t high = static_cast<int64_t>(low) + static_cast<int64_t>(items.size()) - 1;
+  if (high > INT32_MAX || high < INT32_MIN)
+    throw VariantError("Invalid variant array bounds");
   auto a = std::make_shared<VarArray>();
   a->low = low;
   a->items = std::move(items);

@@ -62,7 +62,8 @@ class Variant;
 struct VarArray {
   int32_t low = 0;
   std::vector<Variant> items;  // items.size() == high - low + 1
-  int32_t high() const { return low + static_cast<int32_t>(items.size()) - 1; }
+  // Every array that is made keeps low-1..INT32_MAX for its high bound (Variant::array, arrayOf).
+  int32_t high() const;
 };
 
 class Variant {
@@ -143,6 +144,10 @@ class Variant {
   Storage v_;
   friend class VariantCodec;
 };
+
+inline int32_t VarArray::high() const {
+  return static_cast<int32_t>(static_cast<int64_t>(low) + static_cast<int64_t>(items.size()) - 1);
+}
 
 using VariantList = std::vector<Variant>;
 

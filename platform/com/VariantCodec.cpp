@@ -147,7 +147,9 @@ Variant VariantCodec::decodeAt(ByteReader& r, int depth) {
       uint32_t n = r.u32();
       // Each item takes at least one byte: a count beyond the rest of the buffer is corrupt.
       if (n > r.remaining()) throw CodecError("Malformed data: array count exceeds the buffer");
-      if (static_cast<int64_t>(low) + n - 1 > INT32_MAX) throw CodecError("Malformed data: array bounds overflow");
+      const int64_t high = static_cast<int64_t>(low) + n - 1;
+      if (high > INT32_MAX || high < INT32_MIN)
+        throw CodecError("Malformed data: array bounds overflow");
       std::vector<Variant> items;
       items.reserve(n);
       for (uint32_t i = 0; i < n; ++i) items.push_back(decodeAt(r, depth + 1));

@@ -11,7 +11,8 @@
 namespace fis::com {
 
 namespace {
-constexpr double kOleEpochDays = 693594;  // days from 0001-01-01 (day 1) to 1899-12-30 in Delphi's count
+constexpr double kOleEpochDays = 693594;
+constexpr double kLastDay = 3652059;  // 9999-12-31 in the same count  // days from 0001-01-01 (day 1) to 1899-12-30 in Delphi's count
 
 bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int daysInMonth(int y, int m) {
@@ -154,11 +155,14 @@ double encodeDate(int year, int month, int day) {
 }
 
 void decodeDate(double oleDays, int& year, int& month, int& day) {
-  long n = static_cast<long>(std::floor(oleDays)) + static_cast<long>(kOleEpochDays);  // day 1 = 0001-01-01
-  if (n <= 0) {
+  // Day 1 is 0001-01-01, the last day 9999-12-31; a day number outside (or not a number, as a
+  // packet or frame may carry) decodes to 0-0-0.
+  const double first = std::floor(oleDays) + kOleEpochDays;
+  if (!(first >= 1 && first <= kLastDay)) {
     year = month = day = 0;
     return;
   }
+  long n = static_cast<long>(first);
   long d = n - 1;
   long y400 = d / 146097;
   d %= 146097;
@@ -186,6 +190,10 @@ double encodeTime(int hour, int minute, int second, int msec) {
 }
 
 void decodeTime(double oleDays, int& hour, int& minute, int& second, int& msec) {
+  if (!std::isfinite(oleDays)) {
+    hour = minute = second = msec = 0;
+    return;
+  }
   double frac = std::fabs(oleDays - std::trunc(oleDays));
   long ms = std::lround(frac * 86400000.0);
   if (ms >= 86400000) ms = 86399999;

@@ -719,6 +719,7 @@ void ClientDataSet::post() {
 
 void ClientDataSet::cancel() {
   if (state_ != DataSetState::Edit && state_ != DataSetState::Insert) return;
+  if (events_.beforeCancel) events_.beforeCancel(*this);
   state_ = DataSetState::Browse;
   buffer_.clear();
   bufferAssigned_.clear();

@@ -54,6 +54,7 @@ struct DataSetEvents {
   std::function<void(ClientDataSet&)> afterScroll;   // the current record changed
   std::function<void(ClientDataSet&)> afterOpen;
   std::function<void(ClientDataSet&)> afterClose;
+  std::function<void(ClientDataSet&)> beforeCancel;  // a pending edit or new row is about to go
   std::function<void(ClientDataSet&)> afterCancel;
   std::function<bool(ClientDataSet&)> onFilterRecord;  // with Filtered: false leaves the record out
 };

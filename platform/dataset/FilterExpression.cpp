@@ -432,17 +432,18 @@ struct Evaluator {
     } catch (const std::exception&) {
       return Variant::null();
     }
+    // Whole numbers stay whole; a result beyond 64 bits is taken as a floating-point number.
     bool ints = (a.kind() == VarKind::Int32 || a.kind() == VarKind::Int64) &&
                 (b.kind() == VarKind::Int32 || b.kind() == VarKind::Int64);
     switch (op) {
       case Op::Add:
-        if (ints) return Variant(a.toInt64() + b.toInt64());
+        if (int64_t r; ints && !__builtin_add_overflow(a.toInt64(), b.toInt64(), &r)) return Variant(r);
         return date ? Variant::fromDate(x + y) : Variant(x + y);
       case Op::Sub:
-        if (ints) return Variant(a.toInt64() - b.toInt64());
+        if (int64_t r; ints && !__builtin_sub_overflow(a.toInt64(), b.toInt64(), &r)) return Variant(r);
         return (a.kind() == VarKind::Date && b.kind() != VarKind::Date) ? Variant::fromDate(x - y) : Variant(x - y);
       case Op::Mul:
-        if (ints) return Variant(a.toInt64() * b.toInt64());
+        if (int64_t r; ints && !__builtin_mul_overflow(a.toInt64(), b.toInt64(), &r)) return Variant(r);
         return Variant(x * y);
       default:
         if (y == 0) return Variant::null();

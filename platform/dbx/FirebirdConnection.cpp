@@ -626,6 +626,35 @@ void FirebirdConnection::createDatabase(const ConnectionParams& params, bool for
   attachOnce(params, true, forcedWrites);
 }
 
+void FirebirdConnection::dropDatabase(const ConnectionParams& params) {
+  const std::string target = attachTarget(params);
+  Status st;
+  fb::IXpbBuilder* dpb = nullptr;
+  try {
+    dpb = makeDpb(&st, params, false);
+    Utf8FileNames names;
+    fb::IProvider* prov = master()->getDispatcher();
+    Released<fb::IProvider> holder{prov};
+    fb::IAttachment* att = prov->attachDatabase(&st, target.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+    dpb->dispose();
+    dpb = nullptr;
+    try {
+      att->dropDatabase(&st);
+    } catch (...) {
+      Status st2;
+      try {
+        att->detach(&st2);
+      } catch (const fb::FbException&) {
+        att->release();
+      }
+      throw;
+    }
+  } catch (const fb::FbException& e) {
+    if (dpb) dpb->dispose();
+    raise(e, target);
+  }
+}
+
 void FirebirdConnection::setForcedWrites(const ConnectionParams& params, bool on) {
   attachOnce(params, false, on);
 }

@@ -20,6 +20,8 @@ class FirebirdConnection : public Connection {
   static void createDatabase(const ConnectionParams& params, bool forcedWrites = true);
   // Switches the database's forced (synchronous) writes on or off.
   static void setForcedWrites(const ConnectionParams& params, bool on);
+  // Attaches and drops the database; fails while another attachment holds it.
+  static void dropDatabase(const ConnectionParams& params);
   // The attachment text: the database, with "host:" in front when a host is given.
   static std::string attachTarget(const ConnectionParams& params);
 

@@ -1,6 +1,8 @@
 #include "FirebirdEnv.h"
 
 #include <dlfcn.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +92,11 @@ const std::string& prepareFirebirdRoot() {
   static std::once_flag once;
   static std::string root;
   std::call_once(once, [] {
+    // The engine takes the character set of file names from the process's LC_CTYPE at its
+    // first use, and its services run in threads of their own: a process still in the "C"
+    // locale gets a UTF-8 character type, so that UTF-8 file names reach the engine whole.
+    const char* codeset = nl_langinfo(CODESET);
+    if (!codeset || std::strcmp(codeset, "UTF-8") != 0) setlocale(LC_CTYPE, "C.UTF-8");
     const char* given = std::getenv("FIREBIRD");
     if (given && *given) {
       root = given;

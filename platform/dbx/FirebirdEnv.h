@@ -9,6 +9,7 @@
 namespace fis::dbx {
 
 // Makes sure FIREBIRD names a usable root before libfbclient is first used, and returns it.
+// A process still in the "C" character type is switched to UTF-8 (LC_CTYPE only).
 // A FIREBIRD already set by the user is kept. Safe to call from several threads.
 const std::string& prepareFirebirdRoot();
 

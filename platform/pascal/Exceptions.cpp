@@ -131,6 +131,8 @@ ScriptRaise currentAsRaise(SourcePos pos) {
     return {makeException("EOutOfMemory", "Out of memory"), pos};
   } catch (const std::exception& e) {
     return {makeException("Exception", e.what()), pos};
+  } catch (...) {
+    return {makeException("Exception", "A called routine failed with an exception of unknown type"), pos};
   }
 }
 

@@ -30,7 +30,8 @@ Variant makeException(std::string_view className, const std::string& message, in
 
 // The exception object for the exception being handled by the caller's catch block:
 // ScriptRaise keeps its object, RuntimeFault, ScriptException, OleError, VariantError and any
-// std::exception become an object of the matching class. ScriptCancelled is rethrown.
+// std::exception become an object of the matching class, anything else an Exception.
+// ScriptCancelled is rethrown.
 ScriptRaise currentAsRaise(SourcePos pos);
 
 // Message, class name and error code of an exception object (or of any value).

@@ -4,6 +4,8 @@
 
 #include "Exceptions.h"
 #include "Format.h"
+#include "Ordinals.h"
+#include "Rtl.h"
 #include "ScriptError.h"
 
 namespace fis::pascal {
@@ -190,6 +192,7 @@ Variant indexInto(Variant v, VariantList& idx) {
 }
 
 void storeInto(Variant& target, VariantList& idx, size_t k, const Variant& v, const TypeDesc* elemType) {
+  if (k == 0) checkNesting(v);
   if (target.isArray()) {
     int32_t i = checkedIndex(target, idx[k]);
     Variant& e = target.atMut(i);
@@ -261,9 +264,18 @@ Variant coerceTo(const TypeDesc* t, Variant v) {
       if (v.isDispatch() || v.isEmpty()) return v;
       fault("EInvalidCast", "Incompatible types: an object is expected, not a value of type (" + kindText(v) + ")");
     case SType::Array:
-      if (v.isArray()) return v;
+      if (v.isArray()) {
+        if (t->open && v.lowBound() != 0) return Variant::arrayOf(v.arr().items, 0);
+        return v;
+      }
       if (v.isEmpty()) return defaultValue(t);
       fault("EInvalidCast", "Incompatible types: an array is expected, not a value of type (" + kindText(v) + ")");
+    case SType::Record:
+      if (v.isArray()) return v;
+      if (v.isEmpty()) return defaultValue(t);
+      fault("EInvalidCast", "Incompatible types: a record is expected, not a value of type (" + kindText(v) + ")");
+    case SType::Set:
+      return setOf(v);
   }
   return v;
 }
@@ -281,15 +293,26 @@ Variant defaultValue(const TypeDesc* t) {
     case SType::Date: return Variant::fromDate(0);
     case SType::Object: return Variant(com::DispatchPtr());
     case SType::Array: {
-      if (t->dynamic) return Variant::array(0, -1);
-      Variant a = Variant::array(t->low, t->high);
-      Variant item = defaultValue(t->elem.get());
-      if (!item.isEmpty())
-        for (int32_t i = t->low; i <= t->high; ++i) a.atMut(i) = item;
-      return a;
+      if (t->dynamic) return Variant::arrayOf({}, 0);
+      size_t n = static_cast<size_t>(static_cast<int64_t>(t->high) - t->low + 1);
+      return Variant::arrayOf(std::vector<Variant>(n, defaultValue(t->elem.get())), t->low);
     }
+    case SType::Record: {
+      std::vector<Variant> items;
+      items.reserve(t->fields.size());
+      for (const auto& fl : t->fields) items.push_back(defaultValue(fl.type.get()));
+      return Variant::arrayOf(std::move(items), 0);
+    }
+    case SType::Set: return Variant::arrayOf({}, 0);
   }
   return Variant();
+}
+
+bool Routine::intsOnly() const {
+  if (numLocals != 0 || numRefs != 0 || !inits.empty() || (isFunction && resultIntSlot < 0)) return false;
+  for (const auto& p : params)
+    if (p.intSlot < 0) return false;
+  return true;
 }
 
 int Routine::minArgs() const {
@@ -300,6 +323,11 @@ int Routine::minArgs() const {
 }
 
 void Expr::assign(Frame&, Variant) { fault("EScriptError", "Left side cannot be assigned to"); }
+
+void IntVarExprBase::assign(Frame& f, Variant v) {
+  if (v.kind() != VarKind::Int32 && v.kind() != VarKind::Int64) v = coerceTo(type.get(), std::move(v));
+  storeInt(f, v.toInt64());
+}
 
 void HostVarExpr::assign(Frame&, Variant v) {
   if (!var->set) fault("EScriptError", "Cannot assign to the read-only '" + var->name + "'");
@@ -317,6 +345,12 @@ Variant BinaryExpr::eval(Frame& f) {
   Variant a = l->eval(f);
   Variant b = r->eval(f);
   return binaryOp(op, a, b);
+}
+
+int64_t intDivide(BinOp op, int64_t x, int64_t y) {
+  if (y == 0) fault("EDivByZero", "Division by zero");
+  if (y == -1) return op == BinOp::Mod ? 0 : static_cast<int64_t>(0 - static_cast<uint64_t>(x));
+  return op == BinOp::Mod ? x % y : x / y;
 }
 
 Variant ShortCircuitExpr::eval(Frame& f) {
@@ -384,24 +418,34 @@ Variant SetLitExpr::eval(Frame& f) {
       continue;
     }
     Variant hi = it.hi->eval(f);
-    bool chars = lo.isString() && hi.isString() && lo.str().size() == 1 && hi.str().size() == 1;
-    int64_t a = chars ? static_cast<unsigned char>(lo.str()[0]) : lo.toInt64();
-    int64_t b = chars ? static_cast<unsigned char>(hi.str()[0]) : hi.toInt64();
+    bool chars = isCharValue(lo) && isCharValue(hi);
+    int64_t a = chars ? 0 : lo.toInt64();
+    int64_t b = chars ? 0 : hi.toInt64();
+    if (!chars && (a < INT32_MIN || b > INT32_MAX)) fault("ERangeError", "Set range too large");
+    if (chars) {
+      a = ordinalOf(lo);
+      b = ordinalOf(hi);
+    }
     if (b - a > 65535) fault("ERangeError", "Set range too large");
     for (int64_t i = a; i <= b; ++i)
-      out.push_back(chars ? Variant(std::string(1, static_cast<char>(i))) : Variant(static_cast<int32_t>(i)));
+      out.push_back(chars ? ordinalValue(OrdKind::Char, i) : Variant(static_cast<int32_t>(i)));
   }
-  return Variant::arrayOf(std::move(out));
+  Variant set = Variant::arrayOf(std::move(out));
+  checkNesting(set);
+  return set;
 }
 
-Variant ArrayLitExpr::eval(Frame& f) { return Variant::arrayOf(evalArgs(f, items)); }
+Variant ArrayLitExpr::eval(Frame& f) {
+  Variant a = Variant::arrayOf(evalArgs(f, items));
+  checkNesting(a);
+  return a;
+}
 
 Variant IndexExpr::eval(Frame& f) {
   VariantList idx = evalArgs(f, index);
   Variant out;
   if (base->indexedGet(f, idx, out)) return out;
-  if (base->isVariable()) {
-    const Variant* p = base->addr(f);
+  if (const Variant* p = base->isVariable() ? base->addr(f) : nullptr) {
     if (p->isArray() && idx.size() == 1) out = p->at(checkedIndex(*p, idx[0]));
     else out = indexInto(*p, idx);
   } else {
@@ -413,11 +457,12 @@ Variant IndexExpr::eval(Frame& f) {
 }
 
 Variant* IndexExpr::addr(Frame& f) {
+  // The indexes first: a call among them may replace the array.
+  VariantList idx = evalArgs(f, index);
   Variant* p = base->addr(f);
   if (!p) return nullptr;
-  for (auto& e : index) {
+  for (auto& i : idx) {
     if (!p->isArray()) return nullptr;
-    Variant i = e->eval(f);
     p = &p->atMut(checkedIndex(*p, i));
   }
   return p;
@@ -434,6 +479,71 @@ void IndexExpr::assign(Frame& f, Variant v) {
   bool object = b.isDispatch();
   storeInto(b, idx, 0, v, elemType.get());
   if (!object) base->assign(f, std::move(b));
+}
+
+namespace {
+[[noreturn]] void notARecord(const Variant& v) {
+  fault("EInvalidCast", "A record is expected, not a value of type (" + kindText(v) + ")");
+}
+const Variant& fieldOf(const Variant& rec, int index) {
+  if (!rec.isArray() || index > rec.highBound()) notARecord(rec);
+  return rec.at(index);
+}
+}  // namespace
+
+Variant FieldExpr::eval(Frame& f) {
+  if (const Variant* p = base->peek(f)) return fieldOf(*p, index);
+  Variant b = base->eval(f);
+  return fieldOf(b, index);
+}
+
+const Variant* FieldExpr::peek(Frame& f) {
+  const Variant* p = base->peek(f);
+  return p ? &fieldOf(*p, index) : nullptr;
+}
+
+Variant* FieldExpr::addr(Frame& f) {
+  Variant* p = base->addr(f);
+  if (!p) return nullptr;
+  fieldOf(*p, index);
+  return &p->atMut(index);
+}
+
+void FieldExpr::assign(Frame& f, Variant v) {
+  checkNesting(v);
+  if (type) v = coerceTo(type.get(), std::move(v));
+  if (Variant* p = addr(f)) {
+    *p = std::move(v);
+    return;
+  }
+  Variant b = base->eval(f);
+  fieldOf(b, index);
+  b.atMut(index) = std::move(v);
+  base->assign(f, std::move(b));
+}
+
+Variant OrdinalExpr::eval(Frame& f) {
+  Variant v = value->eval(f);
+  if (v.kind() == VarKind::Int32) return v;
+  int64_t n = ordinalOf(v);
+  if (n < INT32_MIN || n > INT32_MAX) fault("ERangeError", "Array index out of bounds: " + std::to_string(n));
+  return Variant(static_cast<int32_t>(n));
+}
+
+Variant SetBinaryExpr::eval(Frame& f) {
+  Variant a = l->eval(f);
+  Variant b = r->eval(f);
+  return setOp(op, a, b);
+}
+
+Variant CastExpr::eval(Frame& f) {
+  Variant v = value->eval(f);
+  // Char(65) and Integer('A') convert between a character and its ordinal number.
+  if (type->ord == OrdKind::Char && (v.kind() == VarKind::Int32 || v.kind() == VarKind::Int64))
+    return ordinalValue(OrdKind::Char, v.toInt64());
+  if ((type->ord == OrdKind::Integer || type->ord == OrdKind::Enum) && isCharValue(v))
+    return coerceTo(type.get(), ordinalValue(OrdKind::Integer, ordinalOf(v)));
+  return coerceTo(type.get(), std::move(v));
 }
 
 void MemberRef::resolve(const ClassInfo* c) {
@@ -519,56 +629,128 @@ Variant HostCallExpr::eval(Frame& f) {
 }
 
 Variant ScriptCallExpr::eval(Frame& f) {
+  if (routine->resultIntSlot >= 0) {
+    int64_t v = 0;
+    call(f, nullptr, &v);
+    if (routine->resultType->st == SType::Integer) return Variant(static_cast<int32_t>(v));
+    return Variant(v);
+  }
+  Variant out;
+  call(f, &out, nullptr);
+  return out;
+}
+
+int64_t ScriptCallExpr::evalInt(Frame& f) {
+  if (routine->resultIntSlot < 0) return eval(f).toInt64();
+  int64_t v = 0;
+  call(f, nullptr, &v);
+  return v;
+}
+
+void ScriptCallExpr::call(Frame& f, Variant* out, int64_t* intOut) {
   Interp& in = *f.in;
   Routine& r = *routine;
+  if (intsOnlyKnown == 0) intsOnlyKnown = r.intsOnly() ? 2 : 1;
+  bool intsOnly = intsOnlyKnown == 2;
   char probe = 0;
   if (in.depth >= in.maxDepth)
     fault("EStackOverflow", "Stack overflow: more than " + std::to_string(in.maxDepth) + " nested calls");
   if (in.stackLimit && &probe < in.stackLimit) fault("EStackOverflow", "Stack overflow");
   in.checkCancel(pos);
 
+  if (intsOnly) {
+    struct IntActivation {
+      Interp& in;
+      Arena<int64_t>::Mark mark{};
+      int64_t* ints;
+      size_t n;
+      IntActivation(Interp& i, size_t count) : in(i), n(count) {
+        ints = n ? in.ints.push(n, mark) : nullptr;
+        ++in.depth;
+      }
+      ~IntActivation() {
+        --in.depth;
+        if (n) in.ints.pop(mark, ints, n);
+      }
+    } act(in, static_cast<size_t>(r.numInts));
+    for (size_t i = 0; i < r.params.size(); ++i) {
+      const Param& p = r.params[i];
+      Expr* a = i < args.size() ? args[i].get() : nullptr;
+      int64_t v;
+      if (a && (a->st == SType::Integer || a->st == SType::Int64)) v = a->evalInt(f);
+      else v = coerceTo(p.type.get(), a ? a->eval(f) : p.defaultValue->eval(f)).toInt64();
+      act.ints[p.intSlot] = p.type->st == SType::Integer ? wrapToInt32(v) : v;
+    }
+    for (auto& [slot, init] : r.intInits) act.ints[slot] = init;
+    Frame* link = &f;
+    for (int i = 0; i < linkHops; ++i) link = link->up;
+    Frame nf{nullptr, nullptr, link, &in, act.ints};
+    r.body->exec(nf);
+    if (r.resultIntSlot >= 0) {
+      if (intOut) *intOut = act.ints[r.resultIntSlot];
+      else if (out) *out = r.resultType->st == SType::Integer ? Variant(static_cast<int32_t>(act.ints[r.resultIntSlot]))
+                                                             : Variant(act.ints[r.resultIntSlot]);
+    }
+    return;
+  }
+
   struct Activation {
     Interp& in;
     Arena<Variant>::Mark vm{};
     Arena<Variant*>::Mark rm{};
+    Arena<int64_t>::Mark im{};
     Variant* vals = nullptr;
     Variant** refs = nullptr;
-    size_t nv, nr;
-    Activation(Interp& i, size_t v, size_t r) : in(i), nv(v), nr(r) {
-      vals = in.values.push(nv, vm);
+    int64_t* ints = nullptr;
+    size_t nv, nr, ni;
+    Activation(Interp& i, size_t v, size_t r, size_t n) : in(i), nv(v), nr(r), ni(n) {
+      if (nv) vals = in.values.push(nv, vm);
       if (nr) refs = in.refs.push(nr, rm);
+      if (ni) ints = in.ints.push(ni, im);
       ++in.depth;
     }
     ~Activation() {
       --in.depth;
+      if (ni) in.ints.pop(im, ints, ni);
       if (nr) in.refs.pop(rm, refs, nr);
-      in.values.pop(vm, vals, nv);
+      if (nv) in.values.pop(vm, vals, nv);
     }
-  } act(in, static_cast<size_t>(r.numLocals), static_cast<size_t>(r.numRefs));
+  } act(in, static_cast<size_t>(r.numLocals), static_cast<size_t>(r.numRefs), static_cast<size_t>(r.numInts));
 
   Frame* link = &f;
   for (int i = 0; i < linkHops; ++i) link = link->up;
-  Frame nf{act.vals, act.refs, link, &in};
+  Frame nf{act.vals, act.refs, link, &in, act.ints};
   bool shadows = false;
   for (size_t i = 0; i < r.params.size(); ++i) {
     Param& p = r.params[i];
     Expr* a = i < args.size() ? args[i].get() : nullptr;
     if (p.mode == ParamMode::Var || p.mode == ParamMode::Out) {
-      Variant* target = a->addr(f);
+      // Only a variable's own slot is stable for the whole call; an array item or a record
+      // field goes in as a copy that is stored back after the call (the routine may replace
+      // the array that holds it meanwhile).
+      Variant* target = a->isVariable() ? a->addr(f) : nullptr;
       if (!target) {
         act.vals[p.shadowSlot] = a->eval(f);
         target = &act.vals[p.shadowSlot];
         shadows = true;
       }
       act.refs[p.refSlot] = target;
+    } else if (p.intSlot >= 0) {
+      int64_t v;
+      if (a && (a->st == SType::Integer || a->st == SType::Int64)) v = a->evalInt(f);
+      else v = coerceTo(p.type.get(), a ? a->eval(f) : p.defaultValue->eval(f)).toInt64();
+      act.ints[p.intSlot] = p.type->st == SType::Integer ? wrapToInt32(v) : v;
     } else {
       Variant v = a ? a->eval(f) : p.defaultValue->eval(f);
-      act.vals[p.slot] = p.type ? coerceTo(p.type.get(), std::move(v)) : std::move(v);
+      if (!p.type || VarExprBase::fits(p.type->st, v.kind())) act.vals[p.slot] = std::move(v);
+      else act.vals[p.slot] = coerceTo(p.type.get(), std::move(v));
     }
   }
   for (auto& [slot, init] : r.inits) act.vals[slot] = init;
+  for (auto& [slot, init] : r.intInits) act.ints[slot] = init;
   r.body->exec(nf);
-  Variant result = r.isFunction ? std::move(act.vals[r.resultSlot]) : Variant();
+  if (intOut && r.resultIntSlot >= 0) *intOut = act.ints[r.resultIntSlot];
+  if (out && r.resultSlot >= 0) *out = std::move(act.vals[r.resultSlot]);
   if (shadows) {
     for (size_t i = 0; i < r.params.size(); ++i) {
       Param& p = r.params[i];
@@ -576,7 +758,6 @@ Variant ScriptCallExpr::eval(Frame& f) {
         args[i]->assign(f, std::move(act.vals[p.shadowSlot]));
     }
   }
-  return result;
 }
 
 Variant PendingCallExpr::eval(Frame& f) {
@@ -597,6 +778,9 @@ Variant WriteArgExpr::eval(Frame& f) {
   bool real = valueType == SType::Float || valueType == SType::Date || valueType == SType::Currency;
   if (real || (d >= 0 && (v.isNumeric() || v.kind() == VarKind::Date))) {
     s = pascalRealText(v.toDouble(), w, d);
+  } else if (enumeration && enumeration->enumNames && (v.kind() == VarKind::Int32 || v.kind() == VarKind::Int64) &&
+             v.toInt64() >= enumeration->ordLow && v.toInt64() <= enumeration->ordHigh) {
+    s = (*enumeration->enumNames)[static_cast<size_t>(v.toInt64() - enumeration->ordLow)];
   } else if (valueType == SType::Boolean) {
     s = v.toBool() ? "TRUE" : "FALSE";
   } else {
@@ -637,6 +821,46 @@ Flow AssignStmt::exec(Frame& f) {
   return Flow::Normal;
 }
 
+Flow VarAssignStmt::exec(Frame& f) {
+  try {
+    if (intStore) {
+      target->storeInt(f, value->evalInt(f));
+      return Flow::Normal;
+    }
+    Variant v = value->eval(f);
+    Variant* p = target->addr(f);
+    if (!p) target->assign(f, std::move(v));
+    else if (!target->type || VarExprBase::fits(target->type->st, v.kind())) *p = std::move(v);
+    else *p = coerceTo(target->type.get(), std::move(v));
+  } catch (const ScriptRaise&) {
+    throw;
+  } catch (const ScriptCancelled&) {
+    throw;
+  } catch (...) {
+    raiseHere(pos);
+  }
+  return Flow::Normal;
+}
+
+template <class Where>
+Flow IntSlotAssignStmt<Where>::exec(Frame& f) {
+  try {
+    int64_t v = value->evalInt(f);
+    *where(f) = narrow ? wrapToInt32(v) : v;
+  } catch (const ScriptRaise&) {
+    throw;
+  } catch (const ScriptCancelled&) {
+    throw;
+  } catch (...) {
+    raiseHere(pos);
+  }
+  return Flow::Normal;
+}
+
+template struct IntSlotAssignStmt<GlobalIntSlot>;
+template struct IntSlotAssignStmt<LocalIntSlot>;
+template struct IntSlotAssignStmt<OuterIntSlot>;
+
 Flow CallStmt::exec(Frame& f) {
   try {
     call->run(f);
@@ -651,12 +875,12 @@ Flow CallStmt::exec(Frame& f) {
 }
 
 Flow IfStmt::exec(Frame& f) {
-  if (truthOf(cond->eval(f))) return then ? then->exec(f) : Flow::Normal;
+  if (cond->evalBool(f)) return then ? then->exec(f) : Flow::Normal;
   return otherwise ? otherwise->exec(f) : Flow::Normal;
 }
 
 Flow WhileStmt::exec(Frame& f) {
-  while (truthOf(cond->eval(f))) {
+  while (cond->evalBool(f)) {
     f.in->checkCancel(pos);
     Flow fl = body->exec(f);
     if (fl == Flow::Break) break;
@@ -671,33 +895,87 @@ Flow RepeatStmt::exec(Frame& f) {
     Flow fl = body->exec(f);
     if (fl == Flow::Break) break;
     if (fl == Flow::Exit) return fl;
-  } while (!truthOf(cond->eval(f)));
+  } while (!cond->evalBool(f));
   return Flow::Normal;
 }
 
 Flow ForStmt::exec(Frame& f) {
   Variant a = from->eval(f);
   Variant b = to->eval(f);
-  bool chars = a.isString() && b.isString();
-  int64_t lo, hi;
-  if (chars) {
-    if (a.str().size() != 1 || b.str().size() != 1) fault("EScriptError", "Ordinal type expected in for loop");
-    lo = static_cast<unsigned char>(a.str()[0]);
-    hi = static_cast<unsigned char>(b.str()[0]);
-  } else {
-    lo = a.toInt64();
-    hi = b.toInt64();
+  OrdKind kind = OrdKind::Integer;
+  if (a.isString() || b.isString()) {
+    if (!isCharValue(a) || !isCharValue(b)) fault("EScriptError", "Ordinal type expected in for loop");
+    kind = OrdKind::Char;
+  } else if (a.kind() == VarKind::Bool && b.kind() == VarKind::Bool) {
+    kind = OrdKind::Boolean;
   }
+  int64_t lo = kind == OrdKind::Integer ? a.toInt64() : ordinalOf(a);
+  int64_t hi = kind == OrdKind::Integer ? b.toInt64() : ordinalOf(b);
   Variant* p = var->addr(f);
+  // An unboxed counter keeps its place while the loop runs.
+  auto* intVar = kind == OrdKind::Integer ? dynamic_cast<IntVarExprBase*>(var.get()) : nullptr;
+  int64_t* slot = intVar ? intVar->slot(f) : nullptr;
   bool narrow = lo >= INT32_MIN && lo <= INT32_MAX && hi >= INT32_MIN && hi <= INT32_MAX;
   Interp& in = *f.in;
-  for (int64_t i = lo; down ? i >= hi : i <= hi; down ? --i : ++i) {
+  if (down ? lo < hi : lo > hi) return Flow::Normal;
+  for (int64_t i = lo;; down ? --i : ++i) {
     in.checkCancel(pos);
-    Variant v = chars ? Variant(std::string(1, static_cast<char>(i)))
-                      : narrow ? Variant(static_cast<int32_t>(i)) : Variant(i);
-    if (p) *p = std::move(v);
-    else var->assign(f, std::move(v));
+    if (slot) {
+      *slot = intVar->st == SType::Integer ? wrapToInt32(i) : i;
+    } else {
+      Variant v = kind != OrdKind::Integer ? ordinalValue(kind, i)
+                  : narrow ? Variant(static_cast<int32_t>(i)) : Variant(i);
+      if (p) *p = std::move(v);
+      else var->assign(f, std::move(v));
+    }
     Flow fl = body->exec(f);
+    if (fl == Flow::Break) break;
+    if (fl == Flow::Exit) return fl;
+    if (i == hi) break;  // also ends a loop that runs up to the last Int64
+  }
+  return Flow::Normal;
+}
+
+Flow ForInStmt::exec(Frame& f) {
+  Variant all = items->eval(f);
+  Interp& in = *f.in;
+  auto step = [&](Variant v) {
+    in.checkCancel(pos);
+    var->assign(f, std::move(v));
+    return body->exec(f);
+  };
+  if (all.isString()) {
+    const std::string s = all.str();
+    for (size_t i = 0; i < s.size();) {
+      unsigned char c = static_cast<unsigned char>(s[i]);
+      size_t n = c < 0xC0 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;  // a stray byte is a character of its own
+      if (i + n > s.size()) n = 1;
+      Flow fl = step(Variant(s.substr(i, n)));
+      if (fl == Flow::Break) break;
+      if (fl == Flow::Exit) return fl;
+      i += n;
+    }
+    return Flow::Normal;
+  }
+  if (all.isEmpty()) return Flow::Normal;
+  if (all.isDispatch() && !isNil(all)) {
+    // A list object: its items by the default property, from 0 to Count - 1.
+    com::DispatchPtr d = all.toDispatch();
+    ScriptObject* so = nullptr;
+    const PropertyInfo* p = defaultPropertyOf(*d, so);
+    for (int32_t i = 0; i < d->getProperty("Count").toInt32(); ++i) {
+      VariantList idx{Variant(i)};
+      Flow fl = step(p ? p->get(*so, idx) : d->invoke("Item", idx));
+      if (fl == Flow::Break) break;
+      if (fl == Flow::Exit) return fl;
+    }
+    return Flow::Normal;
+  }
+  if (!all.isArray())
+    fault("EScriptError", "for..in needs an array, a set, a string or a list, not a value of type (" + kindText(all) + ")");
+  const com::VarArray& arr = all.arr();  // `all` keeps the items alive while the body changes the variable
+  for (const auto& item : arr.items) {
+    Flow fl = step(item);
     if (fl == Flow::Break) break;
     if (fl == Flow::Exit) return fl;
   }
@@ -781,8 +1059,38 @@ Flow ExitStmt::exec(Frame& f) {
 }
 
 Flow WithStmt::exec(Frame& f) {
-  for (auto& [slot, obj] : bindings) slot->assign(f, obj->eval(f));
-  return body->exec(f);
+  // Records that are no plain variable (an array item, a field) are worked on in a copy that
+  // goes back when the statement ends: the body may replace what holds them.
+  std::vector<WithBinding*> copies;
+  for (auto& b : bindings) {
+    if (b.refIndex < 0) {
+      b.slot->assign(f, b.object->eval(f));
+      continue;
+    }
+    Variant* p = b.object->isVariable() ? b.object->addr(f) : nullptr;
+    if (!p) {
+      b.slot->assign(f, b.object->eval(f));
+      p = b.slot->addr(f);
+      if (b.object->assignable()) copies.push_back(&b);
+    }
+    f.refs[b.refIndex] = p;
+  }
+  auto storeBack = [&] {
+    for (auto it = copies.rbegin(); it != copies.rend(); ++it) (*it)->object->assign(f, (*it)->slot->eval(f));
+  };
+  Flow fl;
+  try {
+    fl = body->exec(f);
+  } catch (...) {
+    try {
+      storeBack();
+    } catch (...) {
+      // the failure that ended the body is the one to report
+    }
+    throw;
+  }
+  storeBack();
+  return fl;
 }
 
 }  // namespace fis::pascal

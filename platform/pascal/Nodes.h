@@ -30,8 +30,12 @@ Variant defaultValue(const TypeDesc* t);
 struct Expr {
   SourcePos pos;
   SType st = SType::Variant;  // static type as far as the parser knows it
+  const TypeDesc* enumType = nullptr;  // the enumeration the value belongs to, when known
   virtual ~Expr() = default;
   virtual Variant eval(Frame& f) = 0;
+  // The value as an integer, for nodes the parser typed Integer or Int64; and as a condition.
+  virtual int64_t evalInt(Frame& f) { return eval(f).toInt64(); }
+  virtual bool evalBool(Frame& f) { return truthOf(eval(f)); }
   // Runs the expression as a statement (a call whose result is dropped).
   virtual void run(Frame& f) { eval(f); }
   virtual bool isConstant() const { return false; }
@@ -87,6 +91,7 @@ struct Param {
   TypeP type;
   ExprP defaultValue;  // constant, or null
   int slot = -1;       // value and const parameters
+  int intSlot = -1;    // value and const parameters of type Integer or Int64 (unboxed)
   int refSlot = -1;    // var and out parameters
   int shadowSlot = -1; // copy of an argument that has no storage of its own (a property)
 };
@@ -100,11 +105,17 @@ struct Routine {
   std::vector<Param> params;
   int numLocals = 0;
   int numRefs = 0;
+  int numInts = 0;
   int resultSlot = -1;
+  int resultIntSlot = -1;  // instead of resultSlot for an Integer or Int64 result
   std::vector<std::pair<int, Variant>> inits;  // typed locals and their initial values
+  std::vector<std::pair<int, int64_t>> intInits;  // initialized Integer locals
   StmtP body;
   bool defined = false;
   bool forward = false;
+  // Every local, parameter and the result are unboxed integers (no Variant slots, no var
+  // parameters): calls take the short way.
+  bool intsOnly() const;
   int minArgs() const;
 };
 
@@ -112,8 +123,15 @@ struct Routine {
 
 struct ConstExpr : Expr {
   Variant value;
-  explicit ConstExpr(Variant v, SType t = SType::Variant) : value(std::move(v)) { st = t; }
+  int64_t ival = 0;  // the value when it is an integer
+  bool isInt = false;
+  explicit ConstExpr(Variant v, SType t = SType::Variant) : value(std::move(v)) {
+    st = t;
+    isInt = value.kind() == VarKind::Int32 || value.kind() == VarKind::Int64;
+    if (isInt) ival = value.toInt64();
+  }
   Variant eval(Frame&) override { return value; }
+  int64_t evalInt(Frame& f) override { return isInt ? ival : Expr::evalInt(f); }
   bool isConstant() const override { return true; }
   const Variant* peek(Frame&) override { return &value; }
 };
@@ -141,8 +159,73 @@ struct VarExprBase : Expr {
     }
   }
   Variant eval(Frame& f) override { return *addr(f); }
+  int64_t evalInt(Frame& f) override { return addr(f)->toInt64(); }
   const Variant* peek(Frame& f) override { return addr(f); }
+  // Stores an integer (the variable's type is Integer or Int64).
+  virtual void storeInt(Frame& f, int64_t v) {
+    Variant* p = addr(f);
+    if (st == SType::Integer) *p = Variant(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))));
+    else *p = Variant(v);
+  }
 };
+
+// An Integer or Int64 variable held unboxed. It has no Variant storage (addr() is null): a var
+// argument works on a copy that is written back after the call.
+struct IntVarExprBase : VarExprBase {
+  virtual int64_t* slot(Frame& f) = 0;
+  Variant* addr(Frame&) override { return nullptr; }
+  const Variant* peek(Frame&) override { return nullptr; }
+  void assign(Frame& f, Variant v) override;
+};
+
+// Where: a functor giving the slot; each kind of variable gets its own calls without a second
+// virtual step.
+template <class Where>
+struct IntVarExpr : IntVarExprBase {
+  Where where;
+  explicit IntVarExpr(Where w) : where(w) {}
+  int64_t* slot(Frame& f) override { return where(f); }
+  Variant eval(Frame& f) override {
+    int64_t v = *where(f);
+    if (st == SType::Integer) return Variant(static_cast<int32_t>(v));
+    return Variant(v);
+  }
+  int64_t evalInt(Frame& f) override { return *where(f); }
+  bool evalBool(Frame& f) override { return *where(f) != 0; }
+  void storeInt(Frame& f, int64_t v) override {
+    *where(f) = st == SType::Integer ? static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))) : v;
+  }
+};
+
+struct GlobalIntSlot {
+  int index;
+  int64_t* operator()(Frame& f) const { return &f.in->globalInts[static_cast<size_t>(index)]; }
+};
+struct LocalIntSlot {
+  int index;
+  int64_t* operator()(Frame& f) const { return &f.ints[index]; }
+};
+struct OuterIntSlot {
+  int hops, index;
+  int64_t* operator()(Frame& f) const {
+    Frame* p = &f;
+    for (int i = 0; i < hops; ++i) p = p->up;
+    return &p->ints[index];
+  }
+};
+// Assignment of an integer value to an unboxed variable of the kind Where finds.
+template <class Where>
+struct IntSlotAssignStmt : Stmt {
+  Where where;
+  bool narrow;  // an Integer variable: the value wraps to 32 bits
+  ExprP value;
+  IntSlotAssignStmt(Where w, bool n, ExprP v) : where(w), narrow(n), value(std::move(v)) {}
+  Flow exec(Frame& f) override;
+};
+
+using GlobalIntExpr = IntVarExpr<GlobalIntSlot>;
+using LocalIntExpr = IntVarExpr<LocalIntSlot>;
+using OuterIntExpr = IntVarExpr<OuterIntSlot>;
 
 struct GlobalVarExpr : VarExprBase {
   int index;
@@ -194,12 +277,80 @@ struct BinaryExpr : Expr {
   Variant eval(Frame& f) override;
 };
 
+// + - * div mod on two operands the parser knows to be integers: computed without Variants on
+// the way, with the results Variant arithmetic gives (Integer op Integer widens to Int64
+// rather than overflowing; Int64 wraps around). One node type per operator.
+struct IntBinaryExpr : Expr {
+  ExprP l, r;
+  bool wide;  // an operand is an Int64
+  IntBinaryExpr(ExprP a, ExprP b)
+      : l(std::move(a)), r(std::move(b)), wide(l->st == SType::Int64 || r->st == SType::Int64) {}
+  Variant eval(Frame& f) override {
+    int64_t v = evalInt(f);
+    if (!wide && v >= INT32_MIN && v <= INT32_MAX) return Variant(static_cast<int32_t>(v));
+    return Variant(v);
+  }
+};
+
+int64_t intDivide(BinOp op, int64_t x, int64_t y);  // div and mod; raises EDivByZero
+
+// The right operand of an integer node: evaluated, or a constant read from the node itself.
+template <bool ConstRight>
+struct IntRight {
+  static int64_t get(Expr& r, int64_t k, Frame& f) {
+    if constexpr (ConstRight) return k;
+    else return r.evalInt(f);
+  }
+};
+
+template <BinOp Op, bool ConstRight>
+struct IntOpExpr : IntBinaryExpr {
+  int64_t k = 0;
+  IntOpExpr(ExprP a, ExprP b) : IntBinaryExpr(std::move(a), std::move(b)) {
+    if constexpr (ConstRight) k = static_cast<const ConstExpr*>(r.get())->ival;  // the parser checked it is one
+  }
+  int64_t evalInt(Frame& f) override {
+    int64_t x = l->evalInt(f);
+    int64_t y = IntRight<ConstRight>::get(*r, k, f);
+    uint64_t ux = static_cast<uint64_t>(x), uy = static_cast<uint64_t>(y);
+    if constexpr (Op == BinOp::Add) return static_cast<int64_t>(ux + uy);
+    else if constexpr (Op == BinOp::Sub) return static_cast<int64_t>(ux - uy);
+    else if constexpr (Op == BinOp::Mul) return static_cast<int64_t>(ux * uy);
+    else return intDivide(Op, x, y);
+  }
+};
+
+// = <> < <= > >= on two integers.
+template <BinOp Op, bool ConstRight>
+struct IntCompareExpr : Expr {
+  ExprP l, r;
+  int64_t k = 0;
+  IntCompareExpr(ExprP a, ExprP b) : l(std::move(a)), r(std::move(b)) {
+    if constexpr (ConstRight) k = static_cast<const ConstExpr*>(r.get())->ival;  // the parser checked it is one
+  }
+  bool evalBool(Frame& f) override {
+    int64_t x = l->evalInt(f);
+    int64_t y = IntRight<ConstRight>::get(*r, k, f);
+    if constexpr (Op == BinOp::Eq) return x == y;
+    else if constexpr (Op == BinOp::Ne) return x != y;
+    else if constexpr (Op == BinOp::Lt) return x < y;
+    else if constexpr (Op == BinOp::Le) return x <= y;
+    else if constexpr (Op == BinOp::Gt) return x > y;
+    else return x >= y;
+  }
+  Variant eval(Frame& f) override { return Variant(evalBool(f)); }
+};
+
 // and/or: short-circuit when the left operand is a Boolean, bitwise otherwise.
 struct ShortCircuitExpr : Expr {
   bool isAnd;
   ExprP l, r;
   ShortCircuitExpr(bool a, ExprP x, ExprP y) : isAnd(a), l(std::move(x)), r(std::move(y)) {}
   Variant eval(Frame& f) override;
+  bool evalBool(Frame& f) override {
+    if (l->st != SType::Boolean || r->st != SType::Boolean) return Expr::evalBool(f);
+    return isAnd ? (l->evalBool(f) && r->evalBool(f)) : (l->evalBool(f) || r->evalBool(f));
+  }
 };
 
 struct NegateExpr : Expr {
@@ -212,6 +363,7 @@ struct NotExpr : Expr {
   ExprP e;
   explicit NotExpr(ExprP x) : e(std::move(x)) {}
   Variant eval(Frame& f) override { return logicalNot(e->eval(f)); }
+  bool evalBool(Frame& f) override { return e->st == SType::Boolean ? !e->evalBool(f) : Expr::evalBool(f); }
 };
 
 struct SetItem {
@@ -261,6 +413,37 @@ struct IndexExpr : Expr {
   Variant* addr(Frame& f) override;
   void assign(Frame& f, Variant v) override;
   const TypeDesc* declaredType() const override { return elemType.get(); }
+};
+
+// A field of a record value (records are held as Variant arrays of their fields).
+struct FieldExpr : Expr {
+  ExprP base;
+  int index = 0;
+  TypeP type;  // the field's declared type, or null for a Variant
+  bool assignable() const override { return base->assignable(); }
+  Variant eval(Frame& f) override;
+  const Variant* peek(Frame& f) override;
+  Variant* addr(Frame& f) override;
+  void assign(Frame& f, Variant v) override;
+  const TypeDesc* declaredType() const override { return type.get(); }
+};
+
+// The ordinal number of a Char or Boolean value, as an index of an array over such a range.
+struct OrdinalExpr : Expr {
+  ExprP value;
+  explicit OrdinalExpr(ExprP v) : value(std::move(v)) {
+    pos = value->pos;
+    st = SType::Integer;
+  }
+  Variant eval(Frame& f) override;
+};
+
+// + - * = <> <= >= on sets.
+struct SetBinaryExpr : Expr {
+  BinOp op;
+  ExprP l, r;
+  SetBinaryExpr(BinOp o, ExprP a, ExprP b) : op(o), l(std::move(a)), r(std::move(b)) {}
+  Variant eval(Frame& f) override;
 };
 
 // Member of an object by name: property, method or, for other Dispatch objects, invoke.
@@ -323,7 +506,17 @@ struct ScriptCallExpr : Expr {
   Routine* routine;
   ExprList args;  // null entries take the parameter's default
   int linkHops;   // frames to walk up from the caller to the callee's enclosing frame
+  uint8_t intsOnlyKnown = 0;  // 0: not looked at yet (routines are complete once the script runs), 1 no, 2 yes
   Variant eval(Frame& f) override;
+  int64_t evalInt(Frame& f) override;
+  void run(Frame& f) override { call(f, nullptr, nullptr); }
+
+ private:
+  // Runs the routine; the result goes to `out` or, for an unboxed one, to `intOut`.
+  void call(Frame& f, Variant* out, int64_t* intOut);
+
+ public:
+  const TypeDesc* declaredType() const override { return routine->resultType.get(); }
   ExprList* callArgs() override { return &args; }
 };
 
@@ -344,13 +537,15 @@ struct PendingCallExpr : Expr {
 struct CastExpr : Expr {
   ExprP value;
   TypeP type;
-  Variant eval(Frame& f) override { return coerceTo(type.get(), value->eval(f)); }
+  Variant eval(Frame& f) override;
+  const TypeDesc* declaredType() const override { return type.get(); }
 };
 
 // Write-style argument with a width and decimals (x:8:2): the text Write prints.
 struct WriteArgExpr : Expr {
   ExprP value, width, decimals;
   SType valueType;
+  const TypeDesc* enumeration = nullptr;  // an enumeration's values are written by name
   Variant eval(Frame& f) override;
 };
 
@@ -363,6 +558,15 @@ struct BlockStmt : Stmt {
 
 struct AssignStmt : Stmt {
   ExprP target, value;
+  Flow exec(Frame& f) override;
+};
+
+// Assignment to a plain variable or parameter: its storage is found once, and an integer value
+// of an integer variable is stored without a Variant on the way.
+struct VarAssignStmt : Stmt {
+  std::unique_ptr<VarExprBase> target;
+  ExprP value;
+  bool intStore = false;  // target Integer or Int64, value typed integral
   Flow exec(Frame& f) override;
 };
 
@@ -392,6 +596,13 @@ struct RepeatStmt : Stmt {
 struct ForStmt : Stmt {
   ExprP var, from, to;
   bool down = false;
+  StmtP body;
+  Flow exec(Frame& f) override;
+};
+
+// for x in items: the items of an array or set, the characters of a string.
+struct ForInStmt : Stmt {
+  ExprP var, items;
   StmtP body;
   Flow exec(Frame& f) override;
 };
@@ -442,8 +653,14 @@ struct ExitStmt : Stmt {
   Flow exec(Frame& f) override;
 };
 
+struct WithBinding {
+  ExprP slot;         // the hidden slot holding the object (or a record without storage)
+  ExprP object;
+  int refIndex = -1;  // a record: the reference slot of this frame that points to it
+};
+
 struct WithStmt : Stmt {
-  std::vector<std::pair<ExprP, ExprP>> bindings;  // hidden slot := object
+  std::vector<WithBinding> bindings;
   StmtP body;
   Flow exec(Frame& f) override;
 };

@@ -15,6 +15,10 @@ struct Program {
   std::vector<std::unique_ptr<Routine>> routines;
   std::unique_ptr<BlockStmt> main;
   int numGlobals = 0;
+  int numGlobalInts = 0;
+  std::vector<std::pair<int, int64_t>> globalIntInits;
+  int numMainRefs = 0;
+  std::vector<TypeP> types;  // the script's own types, which nodes point to  // references the main block's `with` statements hold
   std::vector<std::pair<int, Variant>> globalInits;
 };
 

@@ -12,6 +12,12 @@ LibraryP make(const char* name, void (*fill)(Library&)) {
 
 }  // namespace
 
+void checkResultSize(double bytes) {
+  if (bytes > kMaxResultBytes)
+    throw ScriptException("EOutOfMemory", "Out of memory: a text of " + std::to_string(static_cast<int64_t>(bytes)) +
+                                              " bytes is larger than a script may build");
+}
+
 const std::vector<std::pair<LibraryP, bool>>& standardLibraries() {
   static const std::vector<std::pair<LibraryP, bool>> libs = [] {
     std::vector<std::pair<LibraryP, bool>> v;

@@ -38,6 +38,11 @@ void addSqlTimStUnit(Library& lib);
 Variant ClientDataSetReference(dataset::ClientDataSet& cds);
 
 // Shared helpers of the run-time library.
+// The largest text a routine builds in one go; larger results fail at once with EOutOfMemory
+// instead of taking the machine's memory first.
+constexpr double kMaxResultBytes = 256.0 * 1024 * 1024;  // kMaxTextBytes
+void checkResultSize(double bytes);
+constexpr int kMaxHexDigits = 1024;
 std::string utf8Char(uint32_t codePoint);
 uint32_t firstCodePoint(const std::string& s, bool& single);  // single: s is exactly one character
 

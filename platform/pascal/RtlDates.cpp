@@ -29,11 +29,25 @@ double dayOf(const Variant& v) {
   return v.toDate().days;
 }
 
-Variant dateValue(double d) { return Variant::fromDate(d); }
+// Day numbers of 0001-01-01 and of the day after 9999-12-31.
+constexpr double kFirstDay = -693593;
+constexpr double kDayAfterLast = 2958466;
+
+bool inDateRange(double v) { return v > kFirstDay - 1 && v < kDayAfterLast; }
+
+void checkDateRange(double v) {
+  if (!inDateRange(v)) fail("EConvertError", "Invalid date: " + com::formatFloatGeneral(v) + " is outside 0001-01-01..9999-12-31");
+}
+
+Variant dateValue(double d) {
+  checkDateRange(d);
+  return Variant::fromDate(d);
+}
 
 bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int daysIn(int y, int m) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (m < 1 || m > 12) fail("EConvertError", "Invalid month: " + std::to_string(m));
   return m == 2 && leap(y) ? 29 : days[m - 1];
 }
 
@@ -42,6 +56,7 @@ struct Parts {
 };
 
 Parts split(double v) {
+  checkDateRange(v);
   Parts p{};
   com::decodeDate(v, p.y, p.m, p.d);
   com::decodeTime(v, p.h, p.n, p.s, p.ms);
@@ -68,8 +83,12 @@ double encodeTimeChecked(int64_t h, int64_t n, int64_t s, int64_t ms) {
 // Combines a day number and a time fraction the way TDateTime does for negative days.
 double withTime(double day, double time) { return day < 0 ? day - time : day + time; }
 
+// Whole years a date may move by (more leaves 0001..9999 whatever the start).
+constexpr int64_t kMaxYearStep = 10000;
+
 double incMonth(double v, int64_t months) {
   Parts p = split(v);
+  if (months > kMaxYearStep * 12 || months < -kMaxYearStep * 12) fail("EConvertError", "Invalid argument to date encode");
   int64_t total = static_cast<int64_t>(p.y) * 12 + (p.m - 1) + months;
   int64_t y = total / 12;
   int64_t m = total % 12 + 1;
@@ -227,14 +246,12 @@ std::string formatDateTime(const std::string& fmt, double v) {
     }
     if (c == 'a') {
       std::string rest = text::lowerAscii(fmt.substr(i, 5));
-      if (rest == "am/pm") {
-        out += p.h < 12 ? "AM" : "PM";
-        i += 5;
-        continue;
-      }
-      if (rest.substr(0, 3) == "a/p") {
-        out += p.h < 12 ? "A" : "P";
-        i += 3;
+      // am/pm and a/p print the half of the day in the letter case the format gives.
+      if (rest == "am/pm" || rest.substr(0, 3) == "a/p") {
+        size_t len = rest == "am/pm" ? 5 : 3;
+        std::string word = fmt.substr(i + (p.h < 12 ? 0 : len / 2 + 1), len / 2);
+        out += word;
+        i += len;
         continue;
       }
       if (rest.substr(0, 4) == "ampm") {
@@ -313,7 +330,9 @@ void addDateRoutines(Library& lib) {
     return dateValue(incMonth(dayOf(a[0]), a.size() > 1 ? a[1].toInt64() : 1));
   });
   lib.addFunction("IncYear", 1, 2, [](VariantList& a) {
-    return dateValue(incMonth(dayOf(a[0]), 12 * (a.size() > 1 ? a[1].toInt64() : 1)));
+    int64_t years = a.size() > 1 ? a[1].toInt64() : 1;
+    if (years > kMaxYearStep || years < -kMaxYearStep) fail("EConvertError", "Invalid argument to date encode");
+    return dateValue(incMonth(dayOf(a[0]), 12 * years));
   });
   lib.addFunction("IncDay", 1, 2, [](VariantList& a) {
     return dateValue(dayOf(a[0]) + static_cast<double>(a.size() > 1 ? a[1].toInt64() : 1));
@@ -390,13 +409,19 @@ void addDateRoutines(Library& lib) {
   parser("StrToTime", false);
   parser("StrToDateDef", true);
   parser("StrToDateTimeDef", true);
+  lib.addFunction("TryStrToDate", 2, [](VariantList& a) {
+    double d = 0;
+    bool ok = !a[0].isEmptyOrNull() && parseDate(a[0].toString(), d) && inDateRange(d);
+    if (ok) a[1] = dateValue(d);
+    return Variant(ok);
+  }, refParam(1));
   lib.addFunction("FormatDateTime", 2, [](VariantList& a) {
     return Variant(formatDateTime(a[0].isEmptyOrNull() ? std::string() : a[0].toString(), dayOf(a[1])));
   });
   lib.resultType(SType::Date, {"Now", "Date", "Time", "EncodeDate", "EncodeTime", "EncodeDateTime", "IncMonth",
                                "IncYear", "IncDay", "IncWeek", "StartOfTheMonth", "EndOfTheMonth", "StartOfTheYear",
                                "EndOfTheYear", "DateOf", "TimeOf", "StrToDate", "StrToDateTime", "StrToTime"});
-  lib.resultType(SType::Boolean, {"IsLeapYear"});
+  lib.resultType(SType::Boolean, {"IsLeapYear", "TryStrToDate"});
   lib.resultType(SType::Integer, {"YearOf", "MonthOf", "DayOf", "HourOf", "MinuteOf", "SecondOf", "DayOfWeek",
                                   "DayOfTheWeek", "DaysBetween", "MonthsBetween", "DaysInAMonth", "DaysInMonth"});
   lib.resultType(SType::String, {"DateToStr", "TimeToStr", "DateTimeToStr", "FormatDateTime"});

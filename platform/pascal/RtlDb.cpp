@@ -1,5 +1,6 @@
 // DB and DBClient: TClientDataSet over the dataset layer's ClientDataSet, with TField,
 // TFields, TFieldDefs and the field-type constants.
+#include <algorithm>
 #include <memory>
 
 #include "ClientDataSet.h"
@@ -252,7 +253,9 @@ void addDataSetClass(Library& lib) {
         return guarded([&] { return Variant(d.cds->undoLastChange(a.empty() || a[0].toBool())); });
       })
       .method("MoveBy", 1, [](DataSetObject& d, VariantList& a) {
-        return guarded([&] { return Variant(d.cds->moveBy(a[0].toInt32())); });
+        // No data set has 2^30 records: a longer move ends at the first or the last one all the same.
+        int64_t by = std::clamp<int64_t>(a[0].toInt64(), -(int64_t{1} << 30), int64_t{1} << 30);
+        return guarded([&] { return Variant(d.cds->moveBy(static_cast<int>(by))); });
       })
       .method("FieldByName", 1, [](DataSetObject& d, VariantList& a) {
         return guarded([&] { return fieldValue(self(d), d.cds->fieldByName(textOf(a[0])).index()); });

@@ -1,4 +1,5 @@
 // SysUtils: text, number conversion and formatting routines.
+#include <algorithm>
 #include <cmath>
 
 #include "Exceptions.h"
@@ -103,13 +104,14 @@ std::string lower(const std::string& s) { return text::lowerAscii(s); }
 
 std::string hexDigits(uint64_t v, int digits) {
   static const char* hex = "0123456789ABCDEF";
+  if (digits > kMaxHexDigits) fail("ERangeError", "IntToHex: " + std::to_string(digits) + " digits is too many");
   std::string s;
   do {
-    s.insert(s.begin(), hex[v & 15]);
+    s.push_back(hex[v & 15]);
     v >>= 4;
   } while (v);
-  while (static_cast<int>(s.size()) < digits) s.insert(s.begin(), '0');
-  return s;
+  if (static_cast<int>(s.size()) < digits) s.append(static_cast<size_t>(digits) - s.size(), '0');
+  return std::string(s.rbegin(), s.rend());
 }
 
 void textFn(Library& lib, const char* name, std::string (*fn)(const std::string&)) {
@@ -164,9 +166,11 @@ void addSysUtilsRoutines(Library& lib) {
   });
   lib.addFunction("StringOfChar", 2, [](VariantList& a) {
     int64_t n = a[1].toInt64();
-    if (n > 100000000) fail("EOutOfMemory", "Out of memory");
     std::string c = textOf(a[0]);
+    if (n <= 0 || c.empty()) return Variant(std::string());
+    checkResultSize(static_cast<double>(n) * static_cast<double>(c.size()));
     std::string out;
+    out.reserve(static_cast<size_t>(n) * c.size());
     for (int64_t i = 0; i < n; ++i) out += c;
     return Variant(out);
   });
@@ -219,7 +223,10 @@ void addSysUtilsRoutines(Library& lib) {
   lib.addFunction("FormatFloat", 2, [](VariantList& a) { return Variant(formatFloat(textOf(a[0]), a[1].toDouble())); });
   lib.addFunction("FloatToStrF", 4, [](VariantList& a) {
     // Format 0 general, 1 exponent, 2 fixed, 3 number.
-    int fmt = a[1].toInt32(), prec = a[2].toInt32(), digits = a[3].toInt32();
+    // Precision and digits beyond what a Double holds print the same as 18.
+    int fmt = a[1].toInt32();
+    int prec = static_cast<int>(std::clamp<int64_t>(a[2].toInt64(), 0, 18));
+    int digits = static_cast<int>(std::clamp<int64_t>(a[3].toInt64(), 0, 18));
     double v = a[0].toDouble();
     std::string directive = fmt == 1 ? "%." + std::to_string(prec) + "e"
                      : fmt == 2 ? "%." + std::to_string(digits) + "f"
@@ -252,8 +259,57 @@ void addSysUtilsRoutines(Library& lib) {
       if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return Variant(false);
     return Variant(true);
   });
+  lib.addFunction("TryStrToInt64", 2, [](VariantList& a) {
+    int64_t r = 0;
+    bool ok = com::parseInt64(textOf(a[0]), r);
+    if (ok) a[1] = Variant(r);
+    return Variant(ok);
+  }, refParam(1));
+  lib.addFunction("AnsiDequotedStr", 2, [](VariantList& a) {
+    std::string s = textOf(a[0]), q = textOf(a[1]);
+    if (q.empty() || s.size() < 2 || s[0] != q[0]) return Variant(s);
+    std::string out;
+    size_t i = 1;
+    for (; i < s.size(); ++i) {
+      if (s[i] == q[0]) {
+        if (i + 1 < s.size() && s[i + 1] == q[0]) {
+          out += q[0];
+          ++i;
+          continue;
+        }
+        break;
+      }
+      out += s[i];
+    }
+    if (i >= s.size()) return Variant(s);  // no closing quote: unchanged
+    return Variant(std::move(out));
+  });
+  textFn(lib, "StrPas", [](const std::string& s) { return s; });
+  textFn(lib, "WideUpperCase", upper);
+  textFn(lib, "WideLowerCase", lower);
+  textFn(lib, "AdjustLineBreaks", [](const std::string& s) {
+    // Every CR, LF and CR LF becomes the platform's line break.
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\r') {
+        out += '\n';
+        if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+      } else {
+        out += s[i];
+      }
+    }
+    return out;
+  });
+  lib.addFunction("StrLen", 1, [](VariantList& a) { return Variant(static_cast<int32_t>(textOf(a[0]).size())); });
+  lib.addFunction("LastDelimiter", 2, [](VariantList& a) {
+    std::string delims = textOf(a[0]), s = textOf(a[1]);
+    size_t p = delims.empty() ? std::string::npos : s.find_last_of(delims);
+    return Variant(p == std::string::npos ? int32_t{0} : static_cast<int32_t>(p + 1));
+  });
+  lib.resultType(SType::Integer, {"StrLen", "LastDelimiter"});
+  lib.resultType(SType::String, {"AnsiDequotedStr"});
   lib.resultType(SType::Boolean, {"SameText", "AnsiSameText", "AnsiSameStr", "TryStrToInt", "TryStrToFloat",
-                                   "StrToBool", "IsValidIdent"});
+                                   "StrToBool", "IsValidIdent", "TryStrToInt64"});
   lib.resultType(SType::Integer, {"CompareText", "AnsiCompareText", "CompareStr", "AnsiCompareStr", "AnsiPos"});
   lib.resultType(SType::String, {"IntToStr", "IntToHex", "FloatToStr", "Format", "FormatFloat", "StringReplace",
                                   "StringOfChar", "AnsiQuotedStr", "BoolToStr", "FloatToStrF", "CurrToStr"});

@@ -1,8 +1,11 @@
 // System and Math routines: strings, ordinals, arithmetic, random numbers.
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <random>
 
 #include "Exceptions.h"
+#include "Ordinals.h"
 #include "Rtl.h"
 #include "Strings.h"
 #include "VariantOps.h"
@@ -43,17 +46,85 @@ std::mt19937_64& rng() {
   return g;
 }
 
+// The most items SetLength gives an array, all dimensions together.
+constexpr double kMaxArrayItems = 10000000;
+
 // Resizes a (possibly nested) array to the given lengths, keeping existing items.
 Variant resized(const Variant& a, const VariantList& lens, size_t k) {
   int64_t n = lens[k].toInt64();
   if (n < 0) n = 0;
-  if (n > 50000000) fail("EOutOfMemory", "Out of memory: array of " + std::to_string(n) + " items");
+  if (n > kMaxArrayItems) fail("EOutOfMemory", "Out of memory: array of " + std::to_string(n) + " items");
   std::vector<Variant> items;
   if (a.isArray()) items = a.arr().items;
   items.resize(static_cast<size_t>(n));
   if (k + 1 < lens.size())
     for (auto& it : items) it = resized(it, lens, k + 1);
   return Variant::arrayOf(std::move(items), 0);
+}
+
+// Inc, Dec, Succ, Pred: a character moves to the next code point, a Boolean to the other value,
+// a number by `by` (widening to Int64 rather than overflowing).
+Variant ordinalStep(const Variant& v, int64_t by) {
+  if (v.isString()) {
+    if (!isCharValue(v)) fail("EConvertError", "An ordinal value is expected, not the text '" + v.str() + "'");
+    return ordinalValue(OrdKind::Char, ordinalOf(v) + by);
+  }
+  if (v.kind() == VarKind::Bool) return Variant(((v.toBool() ? 1 : 0) + by) % 2 != 0);
+  return binaryOp(BinOp::Add, v.isEmpty() ? Variant(int32_t{0}) : v, intVariant(by));
+}
+
+// Val(S, V, Code): the number S spells, read the way V's type reads numbers; Code is 0, or the
+// 1-based position of the first character that does not fit (V is then 0).
+struct ValResult {
+  Variant value;
+  int32_t code = 0;
+};
+
+ValResult valOf(const std::string& s, bool integral) {
+  size_t i = 0;
+  while (i < s.size() && s[i] == ' ') ++i;
+  size_t start = i;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) neg = s[i++] == '-';
+  auto bad = [](size_t at) { return ValResult{Variant(int32_t{0}), static_cast<int32_t>(at + 1)}; };
+  if (integral) {
+    int base = 10;
+    if (i < s.size() && s[i] == '$') {
+      base = 16;
+      ++i;
+    }
+    size_t digits = i;
+    uint64_t v = 0;
+    for (; i < s.size(); ++i) {
+      int d = std::isdigit(static_cast<unsigned char>(s[i])) ? s[i] - '0'
+              : base == 16 && std::isxdigit(static_cast<unsigned char>(s[i])) ? std::tolower(s[i]) - 'a' + 10 : -1;
+      if (d < 0) break;
+      if (v > (UINT64_MAX - static_cast<uint64_t>(d)) / static_cast<uint64_t>(base)) return bad(i);
+      v = v * static_cast<uint64_t>(base) + static_cast<uint64_t>(d);
+    }
+    if (i == digits || i < s.size()) return bad(i);
+    if (base == 10 && v > (neg ? uint64_t{1} << 63 : static_cast<uint64_t>(INT64_MAX))) return bad(i - 1);
+    int64_t r = neg ? static_cast<int64_t>(0 - v) : static_cast<int64_t>(v);
+    return {intVariant(r), 0};
+  }
+  size_t mant = i;
+  while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+  }
+  if (i == mant || (i == mant + 1 && s[mant] == '.')) return bad(i == mant ? i : mant);
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    size_t e = ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    size_t ed = i;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+    if (i == ed) return bad(e - 1 < ed ? ed : e);
+  }
+  if (i < s.size()) return bad(i);
+  double d = 0;
+  if (!com::parseFloat(s.substr(start, i - start), d)) return bad(start);
+  return {Variant(d), 0};
 }
 
 }  // namespace
@@ -134,23 +205,32 @@ void addSystemRoutines(Library& lib) {
       std::string s = a[0].str();
       int64_t n = a[1].toInt64();
       if (n < 0) n = 0;
-      if (n > 1000000000) fail("EOutOfMemory", "Out of memory");
+      checkResultSize(static_cast<double>(n));
       s.resize(static_cast<size_t>(n), ' ');
       a[0] = Variant(std::move(s));
       return Variant();
     }
     VariantList lens(a.begin() + 1, a.end());
+    double total = 1;
+    for (const auto& l : lens) total *= static_cast<double>(std::max<int64_t>(l.toInt64(), 0));
+    if (total > kMaxArrayItems) fail("EOutOfMemory", "Out of memory: array of " + com::formatFloatGeneral(total) + " items");
     a[0] = resized(a[0], lens, 0);
     return Variant();
   }, refParam(0));
   lib.addProcedure("Inc", 1, 2, [](VariantList& a) {
-    Variant step = a.size() > 1 ? a[1] : Variant(int32_t{1});
-    a[0] = binaryOp(BinOp::Add, a[0].isEmpty() ? Variant(int32_t{0}) : a[0], step);
+    a[0] = ordinalStep(a[0], a.size() > 1 ? a[1].toInt64() : 1);
     return Variant();
   }, refParam(0));
   lib.addProcedure("Dec", 1, 2, [](VariantList& a) {
-    Variant step = a.size() > 1 ? a[1] : Variant(int32_t{1});
-    a[0] = binaryOp(BinOp::Sub, a[0].isEmpty() ? Variant(int32_t{0}) : a[0], step);
+    a[0] = ordinalStep(a[0], a.size() > 1 ? -a[1].toInt64() : -1);
+    return Variant();
+  }, refParam(0));
+  lib.addProcedure("Include", 2, [](VariantList& a) {
+    a[0] = setUnion(a[0], Variant::arrayOf({a[1]}, 0));
+    return Variant();
+  }, refParam(0));
+  lib.addProcedure("Exclude", 2, [](VariantList& a) {
+    a[0] = setDifference(a[0], Variant::arrayOf({a[1]}, 0));
     return Variant();
   }, refParam(0));
   lib.addFunction("Chr", 1, [](VariantList& a) {
@@ -169,8 +249,8 @@ void addSystemRoutines(Library& lib) {
     }
     return intVariant(v.toInt64());
   });
-  lib.addFunction("Succ", 1, [](VariantList& a) { return binaryOp(BinOp::Add, a[0], Variant(int32_t{1})); });
-  lib.addFunction("Pred", 1, [](VariantList& a) { return binaryOp(BinOp::Sub, a[0], Variant(int32_t{1})); });
+  lib.addFunction("Succ", 1, [](VariantList& a) { return ordinalStep(a[0], 1); });
+  lib.addFunction("Pred", 1, [](VariantList& a) { return ordinalStep(a[0], -1); });
   lib.addFunction("High", 1, [](VariantList& a) {
     if (a[0].isArray()) return Variant(a[0].highBound());
     return Variant(static_cast<int32_t>(textOf(a[0]).size()));
@@ -178,6 +258,53 @@ void addSystemRoutines(Library& lib) {
   lib.addFunction("Low", 1, [](VariantList& a) {
     if (a[0].isArray()) return Variant(a[0].lowBound());
     return Variant(int32_t{1});
+  });
+  lib.addProcedure("Val", 3, [](VariantList& a) {
+    std::string text = textOf(a[0]);
+    VarKind k = a[1].kind();
+    bool integral = k == VarKind::Int32 || k == VarKind::Int64;
+    ValResult r = valOf(text, integral);
+    // An untyped variable takes an integer when the text is one, else a number.
+    if (!integral && k != VarKind::Double && k != VarKind::Currency && r.code == 0) {
+      ValResult asInt = valOf(text, true);
+      if (asInt.code == 0) r = asInt;
+    }
+    if (integral && r.code == 0 && k == VarKind::Int32) {
+      int64_t n = r.value.toInt64();
+      if (n < INT32_MIN || n > INT32_MAX) r = {Variant(int32_t{0}), static_cast<int32_t>(text.size())};
+    }
+    if (k == VarKind::Double || k == VarKind::Currency) r.value = Variant(r.code ? 0.0 : r.value.toDouble());
+    a[1] = r.value;
+    a[2] = Variant(r.code);
+    return Variant();
+  }, refParam(1) | refParam(2));
+  {
+    // Str(X, S), Str(X:8:2, S): S becomes what Write would print for X.
+    HostFunction str;
+    str.name = "Str";
+    str.minArgs = str.maxArgs = 2;
+    str.isProcedure = true;
+    str.writeArgs = true;
+    str.byRef = refParam(1);
+    str.fn = [](VariantList& a) {
+      a[1] = Variant(a[0].toString());
+      return Variant();
+    };
+    lib.addFunction(std::move(str));
+  }
+  lib.addFunction("Concat", 1, -1, [](VariantList& a) {
+    std::string out;
+    for (const auto& v : a) {
+      checkResultSize(static_cast<double>(out.size() + textOf(v).size()));
+      out += textOf(v);
+    }
+    return Variant(std::move(out));
+  });
+  lib.addFunction("Hi", 1, [](VariantList& a) { return Variant(static_cast<int32_t>((a[0].toInt64() >> 8) & 0xFF)); });
+  lib.addFunction("Lo", 1, [](VariantList& a) { return Variant(static_cast<int32_t>(a[0].toInt64() & 0xFF)); });
+  lib.addFunction("Swap", 1, [](VariantList& a) {
+    int64_t x = a[0].toInt64();
+    return intVariant((x & ~int64_t{0xFFFF}) | ((x & 0xFF) << 8) | ((x >> 8) & 0xFF));
   });
   lib.addFunction("Odd", 1, [](VariantList& a) { return Variant((a[0].toInt64() & 1) != 0); });
   lib.addFunction("Assigned", 1, [](VariantList& a) { return Variant(!isNil(a[0]) && !a[0].isNull()); });
@@ -205,7 +332,8 @@ void addSystemRoutines(Library& lib) {
   addMathRoutines(lib);
   lib.resultType(SType::Boolean, {"Odd", "Assigned"});
   lib.resultType(SType::Integer, {"Length", "Pos", "Ord", "High", "Low"});
-  lib.resultType(SType::String, {"Copy", "Chr", "UpCase"});
+  lib.resultType(SType::String, {"Copy", "Chr", "UpCase", "Concat"});
+  lib.resultType(SType::Integer, {"Hi", "Lo"});
 }
 
 void addMathRoutines(Library& lib) {

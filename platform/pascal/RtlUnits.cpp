@@ -1,5 +1,6 @@
 // Windows constants, ComObj, and the small units seen only through `uses`: Types, FMTBcd,
 // SqlTimSt.
+#include <chrono>
 #include <cmath>
 
 #include "Format.h"
@@ -36,6 +37,12 @@ Variant point(int32_t x, int32_t y) { return Variant::arrayOf({Variant(x), Varia
 
 void addWindowsConstants(Library& lib) {
   for (const auto& row : kWindowsConstants) lib.addConstant(row.name, Variant(row.value));
+  // Milliseconds since the system started, wrapping at 2^32 as a DWORD does.
+  lib.addFunction("GetTickCount", 0, [](VariantList&) {
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    return Variant(static_cast<int64_t>(static_cast<uint32_t>(ms.count())));
+  });
+  lib.resultType(SType::Int64, {"GetTickCount"});
 }
 
 void addComObjRoutines(Library& lib) {

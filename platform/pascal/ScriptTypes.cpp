@@ -1,5 +1,7 @@
 #include "ScriptTypes.h"
 
+#include <cctype>
+
 namespace fis::pascal {
 
 const char* stypeName(SType st) {
@@ -14,6 +16,8 @@ const char* stypeName(SType st) {
     case SType::Date: return "TDateTime";
     case SType::Object: return "TObject";
     case SType::Array: return "array";
+    case SType::Record: return "record";
+    case SType::Set: return "set";
   }
   return "Variant";
 }
@@ -21,6 +25,18 @@ const char* stypeName(SType st) {
 bool isOrdinalType(SType st) { return st == SType::Integer || st == SType::Int64 || st == SType::Boolean; }
 bool isNumericType(SType st) {
   return st == SType::Integer || st == SType::Int64 || st == SType::Float || st == SType::Currency;
+}
+
+int TypeDesc::fieldIndex(const std::string& n) const {
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const std::string& f = fields[i].name;
+    if (f.size() != n.size()) continue;
+    bool same = true;
+    for (size_t k = 0; k < f.size() && same; ++k)
+      same = std::tolower(static_cast<unsigned char>(f[k])) == std::tolower(static_cast<unsigned char>(n[k]));
+    if (same) return static_cast<int>(i);
+  }
+  return -1;
 }
 
 TypeP TypeDesc::variant() { return of(SType::Variant); }
@@ -47,6 +63,8 @@ TypeP TypeDesc::of(SType st) {
       simple(SType::Date, "TDateTime"),
       simple(SType::Object, "TObject"),
       simple(SType::Array, "array", true),
+      simple(SType::Record, "record"),
+      simple(SType::Set, "set"),
   };
   return table[static_cast<int>(st)];
 }

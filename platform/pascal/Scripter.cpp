@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <exception>
+#include <functional>
 #include <mutex>
 
 #include "Exceptions.h"
@@ -70,24 +72,97 @@ void Scripter::loadCompiled(const com::Bytes&) {
   throw ScriptError(ScriptError::Kind::Syntax, kCompiledCodeUnsupported, SourcePos{});
 }
 
+namespace {
+
+// Scripts run on a thread of their own whose stack is large enough for deep recursion; the
+// caller waits for it. Pages of the stack are only taken from the system as calls reach them.
+// The address sanitizer cannot follow an exception thrown more than 64 MiB down a stack, so
+// its builds keep to that.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kScriptStackBytes = size_t{60} << 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kScriptStackBytes = size_t{60} << 20;
+#else
+constexpr size_t kScriptStackBytes = size_t{512} << 20;
+#endif
+#else
+constexpr size_t kScriptStackBytes = size_t{512} << 20;
+#endif
+
+struct StackJob {
+  const std::function<void()>* body;
+  std::exception_ptr error;
+};
+
+void* stackJobMain(void* p) {
+  auto* job = static_cast<StackJob*>(p);
+  try {
+    (*job->body)();
+  } catch (...) {
+    job->error = std::current_exception();
+  }
+  return nullptr;
+}
+
+// Runs body on a large stack and rethrows what it threw; runs it in place when no such thread
+// can be had.
+void runOnScriptStack(const std::function<void()>& body) {
+  StackJob job{&body, nullptr};
+  pthread_attr_t attr;
+  bool started = false;
+  pthread_t thread{};
+  if (pthread_attr_init(&attr) == 0) {
+    if (pthread_attr_setstacksize(&attr, kScriptStackBytes) == 0)
+      started = pthread_create(&thread, &attr, stackJobMain, &job) == 0;
+    pthread_attr_destroy(&attr);
+  }
+  if (!started) {
+    body();
+    return;
+  }
+  pthread_join(thread, nullptr);
+  if (job.error) std::rethrow_exception(job.error);
+}
+
+}  // namespace
+
+size_t Scripter::scriptStackBytes() { return kScriptStackBytes; }
+
 void Scripter::run() {
   if (!program_) throw ScriptError(ScriptError::Kind::Runtime, "No script loaded", SourcePos{}, "EScriptError");
   cancel_.store(false);
-  Interp in;
-  in.globals.assign(static_cast<size_t>(program_->numGlobals), Variant());
-  for (auto& [slot, init] : program_->globalInits) in.globals[static_cast<size_t>(slot)] = init;
-  in.maxDepth = maxDepth_;
-  in.cancel = &cancel_;
-  in.stackLimit = stackLimitOfThisThread();
-  Frame main{nullptr, nullptr, nullptr, &in};
-  try {
-    program_->main->exec(main);
-  } catch (const ScriptRaise& r) {
-    throw ScriptError(ScriptError::Kind::Runtime, exceptionMessage(r.object), r.pos, exceptionClassName(r.object),
-                      exceptionCode(r.object));
-  } catch (const ScriptCancelled& c) {
-    throw ScriptError(ScriptError::Kind::Cancelled, "Script cancelled", c.pos, "EAbort");
-  }
+  const Program& prog = *program_;
+  std::function<void()> body = [this, &prog] {
+    Interp in;
+    in.globals.assign(static_cast<size_t>(prog.numGlobals), Variant());
+    for (auto& [slot, init] : prog.globalInits) in.globals[static_cast<size_t>(slot)] = init;
+    in.globalInts.assign(static_cast<size_t>(prog.numGlobalInts), 0);
+    for (auto& [slot, init] : prog.globalIntInits) in.globalInts[static_cast<size_t>(slot)] = init;
+    in.maxDepth = maxDepth_;
+    in.cancel = &cancel_;
+    in.stackLimit = stackLimitOfThisThread();
+    std::vector<Variant*> mainRefs(static_cast<size_t>(prog.numMainRefs), nullptr);
+    Frame main{nullptr, mainRefs.data(), nullptr, &in, nullptr};
+    try {
+      prog.main->exec(main);
+    } catch (const ScriptRaise& r) {
+      throw ScriptError(ScriptError::Kind::Runtime, exceptionMessage(r.object), r.pos, exceptionClassName(r.object),
+                        exceptionCode(r.object));
+    } catch (const ScriptCancelled& c) {
+      throw ScriptError(ScriptError::Kind::Cancelled, "Script cancelled", c.pos, "EAbort");
+    } catch (const ScriptError&) {
+      throw;
+    } catch (...) {
+      // Whatever else escaped a statement (a failure while a handler or finally block was
+      // being set up, say) still ends the run as a script error.
+      ScriptRaise r = currentAsRaise(SourcePos{});
+      throw ScriptError(ScriptError::Kind::Runtime, exceptionMessage(r.object), r.pos, exceptionClassName(r.object),
+                        exceptionCode(r.object));
+    }
+  };
+  if (ownStack_) runOnScriptStack(body);
+  else body();
 }
 
 }  // namespace fis::pascal

@@ -12,7 +12,8 @@
 // first, the standard units last).
 // Libraries registered with registerGlobalLibrary are added to every Scripter created later.
 //
-// Limits: calls nest at most maxCallDepth() deep and never past the thread's machine stack;
+// Limits: calls nest at most maxCallDepth() deep and never past the script's machine stack
+// (run() runs the script on a thread of its own with a large stack and waits for it);
 // cancel() (from any thread) stops a running script at its next loop step or call with
 // ScriptError(Cancelled). One Scripter runs one script at a time.
 #pragma once
@@ -28,6 +29,10 @@
 namespace fis::pascal {
 
 enum class LoadMode { Always, OnUses };
+
+// Calls may nest this deep unless the host sets another limit; the script's own stack (512 MiB of
+// address space) ends deeper recursion with "Stack overflow" first.
+constexpr int kDefaultMaxCallDepth = 250000;
 
 struct Program;
 
@@ -55,6 +60,15 @@ class Scripter {
   void run();
   void cancel() { cancel_.store(true); }
 
+  // Size of the stack scripts run on.
+  static size_t scriptStackBytes();
+  // run() runs the script on a thread of its own (host functions are called there while the
+  // caller waits). A host whose functions must run on the calling thread (a GUI thread, say)
+  // turns this off: scripts then have that thread's stack only, and deep recursion ends in
+  // "Stack overflow" sooner.
+  void setOwnStack(bool on) { ownStack_ = on; }
+  bool ownStack() const { return ownStack_; }
+
   void setMaxCallDepth(int depth) { maxDepth_ = depth > 0 ? depth : 1; }
   int maxCallDepth() const { return maxDepth_; }
 
@@ -63,7 +77,8 @@ class Scripter {
   std::vector<std::pair<LibraryP, LoadMode>> libraries_;
   std::unique_ptr<Program> program_;
   std::atomic<bool> cancel_{false};
-  int maxDepth_ = 1000;
+  int maxDepth_ = kDefaultMaxCallDepth;
+  bool ownStack_ = true;
 };
 
 // Message of a failed compiled-code load (the engine only reads source text).

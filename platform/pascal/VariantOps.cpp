@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Dispatch.h"
 #include "ScriptError.h"
@@ -96,6 +97,9 @@ Variant arith(BinOp op, const Variant& a, const Variant& b) {
       (cb == Cls::Str || cb == Cls::Empty)) {
     if (ca == Cls::Empty) return b;
     if (cb == Cls::Empty) return a;
+    if (a.str().size() + b.str().size() > kMaxTextBytes)
+      throw RuntimeFault("EOutOfMemory", "Out of memory: a text of " + std::to_string(a.str().size() + b.str().size()) +
+                                             " bytes is larger than a script may build");
     std::string s;
     s.reserve(a.str().size() + b.str().size());
     s += a.str();
@@ -156,6 +160,20 @@ Variant shift(BinOp op, const Variant& a, const Variant& b) {
 int cmpNum(double x, double y) { return x < y ? -1 : x > y ? 1 : 0; }
 
 }  // namespace
+
+void checkNesting(const Variant& v) {
+  if (!v.isArray()) return;
+  // Depth first with a stack of our own, stopping as soon as the limit is passed.
+  std::vector<std::pair<const com::VarArray*, int>> todo{{&v.arr(), 1}};
+  while (!todo.empty()) {
+    auto [a, depth] = todo.back();
+    todo.pop_back();
+    if (depth > kMaxArrayNesting)
+      throw RuntimeFault("ERangeError", "Variant arrays nested more than " + std::to_string(kMaxArrayNesting) + " deep");
+    for (const auto& item : a->items)
+      if (item.isArray()) todo.emplace_back(&item.arr(), depth + 1);
+  }
+}
 
 const char* binOpText(BinOp op) {
   static const char* const names[] = {"+", "-", "*", "/", "div", "mod", "and", "or", "xor",

@@ -15,6 +15,14 @@ enum class BinOp : uint8_t {
   Add, Sub, Mul, Divide, IntDiv, Mod, And, Or, Xor, Shl, Shr, Eq, Ne, Lt, Le, Gt, Ge,
 };
 
+// The longest text a script value may hold.
+constexpr size_t kMaxTextBytes = size_t{256} << 20;
+
+// Variant arrays nest at most this deep: a value nested deeper could not be released without
+// running out of stack. checkNesting raises ERangeError for a value that holds deeper arrays.
+constexpr int kMaxArrayNesting = 1000;
+void checkNesting(const Variant& v);
+
 Variant binaryOp(BinOp op, const Variant& a, const Variant& b);
 Variant negate(const Variant& a);
 Variant logicalNot(const Variant& a);

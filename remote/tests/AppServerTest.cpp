@@ -137,3 +137,34 @@ TEST_F(AppServerRun, AMalformedFrameLeavesOtherClientsServed) {
   EXPECT_FALSE(more);
   EXPECT_EQ(rows(c, "select * from T_ITEM where FID <= 2"), 2u);
 }
+
+// Lists whose bounds reach the top of the range, sent by a client: the caller gets the clear
+// error, nothing changes, and the server goes on serving it and the other clients.
+TEST_F(AppServerRun, CountsFromAFrameAreCheckedAndTheServerGoesOn) {
+  AppServerProcess srv(dir_);
+  auto c = connector(srv.port());
+  auto other = connector(srv.port());
+  login(c);
+  const size_t before = rows(c, "select * from T_ITEM");
+  const Variant insert("insert into T_ITEM (FID) values (5001)");
+  struct Case {
+    const char* method;
+    Variant list;
+    int32_t code;
+  };
+  const Case cases[] = {
+      {"AlterMultiData", Variant::arrayOf({Variant()}, INT32_MAX), -1008},
+      {"AlterMultiData", Variant::arrayOf({Variant(), Variant()}, INT32_MAX - 1), -1008},
+      {"ExecMultiSQL", Variant::arrayOf({insert}, INT32_MAX), fis::com::E_UNEXPECTED_},
+      {"ExecMultiSQL", Variant::arrayOf({insert, insert}, INT32_MAX - 1), fis::com::E_UNEXPECTED_},
+      {"UpdateWithCmd", Variant::arrayOf({insert}, INT32_MAX), fis::com::E_UNEXPECTED_},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.method);
+    VariantList args{Variant(token()), k.list};
+    if (std::string(k.method) == "UpdateWithCmd") args.push_back(Variant());
+    EXPECT_EQ(codeOf([&] { c->invoke(k.method, args); }), k.code);
+    EXPECT_EQ(rows(c, "select * from T_ITEM"), before);
+  }
+  EXPECT_EQ(rows(other, "select * from T_ITEM where FID <= 2"), 2u);
+}

@@ -244,6 +244,8 @@ void writeDemoLedger(const std::string& file, const DemoLedger& ledger) {
                  "FBeginBalance numeric(18,2), FDebit numeric(18,2), FCredit numeric(18,2), FYtdDebit numeric(18,2), "
                  "FYtdCredit numeric(18,2), FEndBalance numeric(18,2), FAmount numeric(18,2), FYtdAmount numeric(18,2))");
       c->execute(std::string("create unique index ") + t + "_Key on " + t + " (FYear, FPeriod, FAccountID)");
+      // The formulas ask for an account's rows of a few months: reached from the account.
+      c->execute(std::string("create index ") + t + "_Account on " + t + " (FAccountID, FYear, FPeriod)");
     }
     c->begin();
     for (const auto& a : kChart)

@@ -1,7 +1,7 @@
 -- Rows every new account set starts with for the ledger formulas: the value kinds of ACCT,
 -- the products that can be linked (with the ledger SQL of the system's own demo product,
 -- system type 6; the SQL of the other products is site configuration), the account pages of
--- the account wizard, provinces and their areas, and the preset formulas of the two standard
+-- the account wizard, and the preset formulas of the two standard
 -- statements (company "0") on the standard chart of accounts.
 
 insert into zq_GetAcctDataType (FgetType, FName, fcacuid) values ('01', '期初余额', 0);
@@ -37,59 +37,6 @@ insert into zq_OuterAcctountDictionary (ftype, FSystemType, fname, fSql) values 
 insert into zq_OuterAcctountDictionary (ftype, FSystemType, fname, fSql) values (4, 6, '所有者权益', 'select FNumber, FName from t_Account where FGroup=4 order by FNumber');
 insert into zq_OuterAcctountDictionary (ftype, FSystemType, fname, fSql) values (5, 6, '成本', 'select FNumber, FName from t_Account where FGroup=5 order by FNumber');
 insert into zq_OuterAcctountDictionary (ftype, FSystemType, fname, fSql) values (6, 6, '损益', 'select FNumber, FName from t_Account where FGroup=6 order by FNumber');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (1, '北京市', 0, 0, 1, '110000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (2, '东城区', 1, 1, 2, '110100');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (3, '西城区', 1, 1, 2, '110200');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (4, '朝阳区', 1, 1, 2, '110300');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (5, '海淀区', 1, 1, 2, '110400');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (6, '天津市', 0, 0, 1, '120000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (7, '河北省', 0, 0, 1, '130000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (8, '山西省', 0, 0, 1, '140000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (9, '内蒙古自治区', 0, 0, 1, '150000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (10, '辽宁省', 0, 0, 1, '210000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (11, '吉林省', 0, 0, 1, '220000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (12, '黑龙江省', 0, 0, 1, '230000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (13, '上海市', 0, 0, 1, '310000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (14, '黄浦区', 13, 1, 2, '310100');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (15, '浦东新区', 13, 1, 2, '310200');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (16, '江苏省', 0, 0, 1, '320000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (17, '南京市', 16, 1, 2, '320100');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (18, '苏州市', 16, 1, 2, '320200');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (19, '无锡市', 16, 1, 2, '320300');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (20, '浙江省', 0, 0, 1, '330000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (21, '杭州市', 20, 1, 2, '330100');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (22, '宁波市', 20, 1, 2, '330200');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (23, '安徽省', 0, 0, 1, '340000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (24, '福建省', 0, 0, 1, '350000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (25, '江西省', 0, 0, 1, '360000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (26, '山东省', 0, 0, 1, '370000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (27, '济南市', 26, 1, 2, '370100');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (28, '青岛市', 26, 1, 2, '370200');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (29, '河南省', 0, 0, 1, '410000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (30, '湖北省', 0, 0, 1, '420000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (31, '武汉市', 30, 1, 2, '420100');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (32, '宜昌市', 30, 1, 2, '420200');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (33, '湖南省', 0, 0, 1, '430000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (34, '广东省', 0, 0, 1, '440000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (35, '广州市', 34, 1, 2, '440100');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (36, '深圳市', 34, 1, 2, '440200');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (37, '珠海市', 34, 1, 2, '440300');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (38, '佛山市', 34, 1, 2, '440400');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (39, '东莞市', 34, 1, 2, '440500');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (40, '广西壮族自治区', 0, 0, 1, '450000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (41, '海南省', 0, 0, 1, '460000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (42, '重庆市', 0, 0, 1, '500000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (43, '四川省', 0, 0, 1, '510000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (44, '成都市', 43, 1, 2, '510100');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (45, '绵阳市', 43, 1, 2, '510200');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (46, '贵州省', 0, 0, 1, '520000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (47, '云南省', 0, 0, 1, '530000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (48, '西藏自治区', 0, 0, 1, '540000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (49, '陕西省', 0, 0, 1, '610000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (50, '甘肃省', 0, 0, 1, '620000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (51, '青海省', 0, 0, 1, '630000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (52, '宁夏回族自治区', 0, 0, 1, '640000');
-insert into vx_regionalism (fid, Fname, fparantid, fdetail, fxz, fnumber) values (53, '新疆维吾尔自治区', 0, 0, 1, '650000');
 insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('0', 'BALANCE', 1, 1, 'QM', '期末数', 'C5', '=Acct("1001:1012,05,0,0,0,0,XCOMPANY")');
 insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('0', 'BALANCE', 2, 1, 'QM', '期末数', 'C6', '=Acct("1122,05,0,0,0,0,XCOMPANY")');
 insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('0', 'BALANCE', 3, 1, 'QM', '期末数', 'C7', '=Acct("1403:1405,05,0,0,0,0,XCOMPANY")');

@@ -74,7 +74,11 @@ TEST(Demo, FolderRegistersTheEmbeddedAccountSet) {
   const std::string dir = folderFor("plain");
   ASSERT_EQ(runDemo("'" + dir + "' --admin-password 'de mo'"), 0);
   const auto sets = readTable(dir + "/AccountManage.dat", "SetManage");
-  ASSERT_EQ(sets.size(), 1u);
+  // The demo set, and "002 练习账套" in the account-set manager's recycle bin.
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[1].at("Fnumber"), "002");
+  EXPECT_EQ(sets[1].at("Fstate"), "1");
+  EXPECT_TRUE(fs::exists(dir + "/DBlib/" + sets[1].at("FDataEntry") + ".FDB"));
   struct Case {
     const char* field;
     const char* value;
@@ -86,8 +90,12 @@ TEST(Demo, FolderRegistersTheEmbeddedAccountSet) {
   const std::string fdb = dir + "/DBlib/" + sets[0].at("FDataEntry") + ".FDB";
   ASSERT_TRUE(fs::exists(fdb));
   EXPECT_TRUE(StoredUserPass::matches(adminStoredPassword(fdb), "de mo"));
-  for (const char* table : {"PasswordManage", "AccountBackInfo", "S_DBBackInfo"})
+  for (const char* table : {"AccountBackInfo", "S_DBBackInfo"})
     EXPECT_TRUE(readTable(dir + "/AccountManage.dat", table).empty()) << table;
+  const auto users = readTable(dir + "/AccountManage.dat", "PasswordManage");
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0].at("Fuser"), "SYSTEM");
+  EXPECT_NE(users[0].at("Fpassword"), "de mo");  // stored as a digest
   const auto system = readTable(dir + "/AccountManage.dat", "System");
   ASSERT_EQ(system.size(), 1u);
   EXPECT_EQ(system[0].at("FActMgr"), "1");
@@ -108,7 +116,7 @@ TEST(Demo, DefaultPasswordIsTheBuildSetting) {
 TEST(Demo, CatalogueOpensWithTheBuildPasswordOnly) {
   const std::string dir = folderFor("encrypted");
   ASSERT_EQ(runDemo("'" + dir + "' --admin-password x"), 0);
-  EXPECT_EQ(readTable(dir + "/AccountManage.dat", "SetManage").size(), 1u);
+  EXPECT_EQ(readTable(dir + "/AccountManage.dat", "SetManage").size(), 2u);
   if (!engine::catalogue::buildPassword().empty()) {
     EXPECT_THROW(readTable(dir + "/AccountManage.dat", "SetManage", engine::catalogue::buildPassword() + "x"),
                  std::runtime_error);

@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <random>
+
 #include "AccountSetSchema.h"
+#include "FirebirdServices.h"
 #include "DbTypes.h"
 #include "SqlScript.h"
 #include "StoredUserPass.h"
@@ -19,6 +23,8 @@ constexpr const char* kUsage =
     "usage: fiscana-accountset create DIR NAME [--admin-password PASSWORD | --admin-password-stdin]\n"
     "         creates DIR/NAME.FDB, an embedded Firebird account set with the user ADMIN;\n"
     "         without a password option the password is asked for on the terminal\n"
+    "       fiscana-accountset template FILE\n"
+    "         writes FILE, a backup of a fresh account set (its ADMIN has no usable password)\n"
     "       fiscana-accountset schema firebird|sqlserver\n"
     "         prints the schema scripts of a dialect (the seed rows keep their {{placeholders}})\n";
 
@@ -92,6 +98,36 @@ int create(const std::vector<std::string>& args) {
   return 0;
 }
 
+// A password nobody knows: the template's ADMIN row gets the stored form of it.
+std::string unusablePassword() {
+  std::random_device rd;
+  std::string out;
+  for (int i = 0; i < 4; ++i) out += std::to_string(rd());
+  return out;
+}
+
+int makeTemplate(const std::vector<std::string>& args) {
+  if (args.size() != 1) return usage();
+  namespace fs = std::filesystem;
+  const fs::path file = fs::absolute(args[0]);
+  const fs::path work = file.parent_path() / (".template-" + std::to_string(getpid()));
+  const fs::path partial = file.string() + ".part" + std::to_string(getpid());
+  std::error_code ec;
+  fs::remove_all(work, ec);
+  try {
+    const std::string db = fis::schema::createAccountSet(work.string(), "TEMPLATE", unusablePassword());
+    fis::dbx::FirebirdServices("", "", "").backup(db, partial.string());
+    fs::rename(partial, file);
+  } catch (...) {
+    fs::remove(partial, ec);
+    fs::remove_all(work, ec);
+    throw;
+  }
+  fs::remove_all(work, ec);
+  std::printf("wrote %s\n", file.c_str());
+  return 0;
+}
+
 int schema(const std::vector<std::string>& args) {
   if (args.size() != 1) return usage();
   fis::dbx::SqlDialect d;
@@ -115,6 +151,7 @@ int main(int argc, char** argv) {
   try {
     if (command == "create") return create(args);
     if (command == "schema") return schema(args);
+    if (command == "template") return makeTemplate(args);
     if (command == "--help" || command == "-h") {
       std::fputs(kUsage, stdout);
       return 0;

@@ -25,6 +25,10 @@
 #include "storage/FieldValue.h"
 #include "storage/SmartDBFileIO.h"
 #include "storage/SmartTableIO.h"
+#if __has_include("ManagerDemo.h")
+#include "ManagerDemo.h"
+#define FISCANA_DEMO_MANAGER 1
+#endif
 
 #ifndef FISCANA_DEMO_ADMIN_PASSWORD
 #error "FISCANA_DEMO_ADMIN_PASSWORD is a setting of the build"
@@ -172,6 +176,17 @@ int run(const std::vector<std::string>& args) {
     }
     writeCatalogue(partial.string());
     fs::rename(partial, catalogue);  // the catalogue appears whole or not at all
+#ifdef FISCANA_DEMO_MANAGER
+    try {
+      manager::addManagerDemo(dir.string(), kSetName, kSetTitle, manager::programTemplateFile(), password);
+    } catch (...) {
+      std::error_code ec;
+      fs::remove(catalogue, ec);
+      fs::remove_all(dir / "backup", ec);
+      fs::remove(schema::accountSetFile((dir / kDriverFolder).string(), "PRACTICE"), ec);
+      throw;
+    }
+#endif
   } catch (...) {
     std::error_code ec;
     fs::remove(partial, ec);

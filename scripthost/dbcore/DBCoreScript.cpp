@@ -56,7 +56,7 @@ pascal::LibraryP makeDBCoreLibrary() {
       .method("GetB", 1, [](D& d, VariantList& a) { return Variant(d.get().GetB(s(a[0]))); })
       .method("ACCT", 1, [](D& d, VariantList& a) { return Variant(d.get().ACCT(s(a[0]))); })
       .method("GETT", 1, [](D& d, VariantList& a) { return Variant(d.get().GETT(s(a[0]))); })
-      .method("GETB", 1, [](D& d, VariantList& a) { return Variant(d.get().GETB(s(a[0]))); })
+      // (GETB is GetB to a script: its names are compared without regard to case.)
       .method("CellPosition", 3, [](D& d, VariantList& a) {
         return Variant(d.get().CellPosition(s(a[0]), s(a[1]), s(a[2])));
       })

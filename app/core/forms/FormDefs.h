@@ -10,7 +10,7 @@
 
 #include "ClientDataSet.h"
 
-class QAbstractItemModel;
+namespace fis::app { class CdsSource; }
 class QWidget;
 
 namespace fis::app {
@@ -73,7 +73,7 @@ struct TFormTable {
   // Run time: the dataset the frame opens, the frame's model over it, the columns, whether a
   // column takes document numbers, and the record number a list form keeps across a reload.
   std::shared_ptr<dataset::ClientDataSet> DataSet;
-  QAbstractItemModel* DataSource = nullptr;
+  CdsSource* DataSource = nullptr;
   std::vector<TFormField> Fields;
   bool HasDocNumber = false;
   int KeptRecNo = 0;

@@ -122,6 +122,31 @@ TEST_F(ClientTest, HandleDataErrorSequences) {
   }
 }
 
+// A server that takes the connection and then fails every call: each reconnect succeeds in
+// connecting (which resets the counter) and fails on the next call. The reconnects nest only
+// three deep; the operation then ends with the error instead of exhausting the stack.
+TEST_F(ClientTest, ConnectionThatOpensAndThenFailsEndsTheOperation) {
+  UserInfo.IsRemote = true;
+  UserInfo.UserCode = "ADMIN";
+  UserInfo.UserPass = "secret";
+  auto old = makeDemoDataObj("old");
+  old->failNext(kBroken3, "gone");
+  session().DataObj = old;
+  for (int i = 0; i < 50; ++i) {
+    auto conn = makeDemoDataObj("connector");
+    conn->failAlways(kBroken3, "no answer", "GetDBConfig");
+    queueObject(progid::kRemoteData, conn);
+  }
+  messages->answers = std::deque<int>(50, kYes);
+  EXPECT_THROW(GetDataBySQL("select 1", -1), SilentAbort);
+  int made = 0;
+  for (const auto& p : created) made += p == progid::kRemoteData ? 1 : 0;
+  EXPECT_GE(made, 1);
+  EXPECT_LE(made, 6);  // two connectors a reconnect (its own and the configuration's), three deep
+  ASSERT_FALSE(messages->shown.empty());
+  EXPECT_EQ(messages->shown.back().icon, com::MsgIcon::Error);
+}
+
 TEST_F(ClientTest, BrokenLinkReconnectsWithModeZeroAndTheSessionSettings) {
   UserInfo.IsRemote = true;
   UserInfo.Host = "127.0.0.1";

@@ -128,6 +128,26 @@ TEST(AccountSetEntryTest, CodeCutOrPaddedToEightCharacters) {
   EXPECT_EQ(AccountSetEntry(set("账套一", "中文")), "账套一     |中文");
 }
 
+// A record from a server whose bounds sit at the top of the range, or that is too short:
+// the missing items are empty, nothing is read past the record.
+TEST(AccountSetEntryTest, RecordsOfAnyBounds) {
+  struct Case {
+    Variant rec;
+    const char* entry;
+  };
+  const Case cases[] = {
+      {Variant::arrayOf({Variant("a"), Variant("b"), Variant("c")}, INT32_MAX - 2), "        |"},
+      {Variant::arrayOf({Variant(""), Variant(""), Variant(""), Variant(""), Variant("N"), Variant("7")}, INT32_MAX - 5),
+       "7       |N"},
+      {Variant::arrayOf({Variant("x")}, INT32_MIN), "        |"},
+      {Variant("not a record"), "        |"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rec.debugString());
+    EXPECT_EQ(AccountSetEntry(c.rec), c.entry);
+  }
+}
+
 }  // namespace
 }  // namespace fis::app
 

@@ -1,5 +1,6 @@
 #include "EvaluateFormula.h"
 
+#include <QElapsedTimer>
 #include <map>
 
 #include "DataClient.h"
@@ -62,6 +63,8 @@ std::string EvaluateFormula(const std::string& formula, script::FormulaMemo* mem
 }
 
 void LedgerFormulaEntry::beginRecalculation(const QStringList& calls) {
+  QElapsedTimer timer;
+  timer.start();
   memo_.clear();
   prefetched_ = batchQueries_ = 0;
   SessionFormulaData direct;
@@ -121,6 +124,7 @@ void LedgerFormulaEntry::beginRecalculation(const QStringList& calls) {
     }
   }
   memo_.setInner(nullptr);
+  prefetchMs_ = timer.elapsed();
 }
 
 QString LedgerFormulaEntry::evaluateFormula(const QString& formula) {

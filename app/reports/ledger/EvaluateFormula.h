@@ -29,12 +29,15 @@ class LedgerFormulaEntry : public FormulaEntry {
   // Statements fetched ahead in the last recalculation, and the queries that took.
   int prefetched() const { return prefetched_; }
   int batchQueries() const { return batchQueries_; }
+  // Milliseconds the last beginning took (planning and fetching ahead).
+  qint64 prefetchMs() const { return prefetchMs_; }
   // At most this many statements go into one union query.
   static constexpr int kBatchSize = 30;
 
  private:
   script::FormulaMemo memo_;
   int prefetched_ = 0, batchQueries_ = 0;
+  qint64 prefetchMs_ = 0;
 };
 
 }  // namespace fis::reports

@@ -163,6 +163,10 @@ const std::vector<Case> kCases = {
     {"FDate>'1/1/24'", {}, 0, "T"},
     {"FDate<'1/1/30'", {}, 0, "F"},
     {"FDate='2/30/2024'", {}, 0, "Type mismatch in expression"},
+    // Numbers longer than a date part are refused before they overflow.
+    {"FDate='202600000000000-02-29'", {}, 0, "Type mismatch in expression"},
+    {"FDate='2/29/99999999999'", {}, 0, "Type mismatch in expression"},
+    {"FDate='02/029/2024'", {}, 0, "T"},
     {"FDate=FWhen", {}, 0, "F"},
     {"FDate<FWhen", {}, 0, "T"},
     {"FWhen>='2/29/2024'", {}, 0, "T"},

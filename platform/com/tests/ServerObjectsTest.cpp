@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "ServerObjects.h"
 
@@ -29,6 +34,16 @@ class com_server : public ::testing::Test {
   }
   std::string lib() const { return bin_ + "/TestSrv.so"; }
   int regsvr(const std::string& args) { return std::system((bin_ + "/regsvr " + args).c_str()); }
+  // What regsvr writes (both streams) for `args`.
+  std::string regsvrOutput(const std::string& args) {
+    std::string out;
+    if (FILE* p = ::popen((bin_ + "/regsvr " + args + " 2>&1").c_str(), "r")) {
+      char buf[512];
+      while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+      ::pclose(p);
+    }
+    return out;
+  }
 
   fs::path dir_;
   std::string registry_, bin_;
@@ -113,6 +128,49 @@ TEST_F(com_server, ObjectsAreIndependent) {
   a->call("Echo", {Variant(1)});
   EXPECT_EQ(a->call("Calls").toInt32(), 2);
   EXPECT_EQ(b->call("Calls").toInt32(), 0);
+}
+
+// Neither the registry file nor a library it names may be a FIFO or a folder: creation and
+// regsvr fail at once with a message naming the file, instead of blocking on it.
+TEST_F(com_server, NonRegularFilesFailAtOnce) {
+  const std::string fifo = (dir_ / "pipe").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string folder = (dir_ / "folder").string();
+  fs::create_directories(folder);
+  const std::string longName = (dir_ / (std::string(300, 'a') + "/classes.reg")).string();
+  struct Case {
+    const char* what;
+    std::string registry;      // FISCANA_REGISTRY
+    std::string entry;         // a registry line written into a regular registry ("" for none)
+    const char* messagePart;   // a part of the error
+  };
+  const Case cases[] = {
+      {"registry is a FIFO", fifo, "", "not a regular file"},
+      {"registry is a folder", folder, "", "not a regular file"},
+      {"registry name too long", longName, "", "File name too long"},
+      {"entry names a FIFO", registry_, "TestSrv.Echo=" + fifo, "not a regular file"},
+      {"entry names a folder", registry_, "TestSrv.Echo=" + folder, "not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::setenv("FISCANA_REGISTRY", c.registry.c_str(), 1);
+    if (!c.entry.empty()) std::ofstream(registry_) << c.entry << "\n";
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      CreateOleObject("TestSrv.Echo");
+      ADD_FAILURE() << "created";
+    } catch (const OleError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.messagePart), std::string::npos) << e.what();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    if (c.entry.empty()) {
+      EXPECT_NE(regsvr("-s " + lib()), 0);
+      EXPECT_NE(regsvrOutput(lib()).find(c.messagePart), std::string::npos);
+    }
+  }
+  ::setenv("FISCANA_REGISTRY", registry_.c_str(), 1);
+  std::ofstream(registry_) << "TestSrv.Echo=" << fifo << "\n";
+  EXPECT_NE(regsvr("-s -u " + fifo), 0);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ TEST(com_codec, MalformedBuffersRaise) {
       {10, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F},  // array count beyond the buffer
       {10, 0, 0, 0, 0, 2, 0, 0, 0, 0},      // array with one of two items
       {10, 0xFF, 0xFF, 0xFF, 0x7F, 2, 0, 0, 0, 0, 0},  // bounds overflow
+      {10, 0, 0, 0, 0x80, 0, 0, 0, 0},      // empty array at the lowest bound: no high bound
       {11},                                 // an object reference
       {3, 1, 0, 0, 0, 0},                   // trailing byte
   };
@@ -47,6 +48,36 @@ TEST(com_codec, MalformedBuffersRaise) {
     SCOPED_TRACE(::testing::PrintToString(b));
     EXPECT_THROW(VariantCodec::decode(b), CodecError);
   }
+}
+
+// Arrays at the ends of the bound range keep their bounds exact.
+TEST(com_codec, BoundsAtTheEndsOfTheRange) {
+  struct Case {
+    int32_t low;
+    size_t count;
+    int32_t high;
+  };
+  const Case cases[] = {
+      {INT32_MAX, 1, INT32_MAX},
+      {INT32_MAX - 2, 3, INT32_MAX},
+      {INT32_MAX, 0, INT32_MAX - 1},
+      {INT32_MIN, 1, INT32_MIN},
+      {INT32_MIN + 1, 0, INT32_MIN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.low);
+    Variant a = Variant::arrayOf(std::vector<Variant>(c.count, Variant(7)), c.low);
+    Variant back = VariantCodec::decode(VariantCodec::encode(a));
+    EXPECT_EQ(back.lowBound(), c.low);
+    EXPECT_EQ(back.highBound(), c.high);
+    if (c.count) {
+      EXPECT_EQ(back.at(c.high).toInt32(), 7);
+    }
+  }
+  EXPECT_THROW(Variant::arrayOf({Variant(1), Variant(2)}, INT32_MAX), VariantError);
+  EXPECT_THROW(Variant::arrayOf({}, INT32_MIN), VariantError);
+  EXPECT_THROW(Variant::array(5, 3), VariantError);
+  EXPECT_EQ(Variant::array(INT32_MAX, INT32_MAX).highBound(), INT32_MAX);
 }
 
 TEST(com_codec, DeepNestingIsRefused) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 #include "Variant.h"
@@ -104,6 +106,29 @@ TEST(com_variant, ConversionErrorNamesBothTypes) {
     FAIL();
   } catch (const VariantError& e) {
     EXPECT_STREQ(e.what(), "Could not convert variant of type (Null) into type (Integer)");
+  }
+}
+
+// Day numbers from outside (a packet, a frame) beyond the calendar decode to 0-0-0 instead of
+// overflowing; the last day and its time of day still decode.
+TEST(com_variant, DatesBeyondTheCalendar) {
+  struct Case {
+    double days;
+    const char* text;
+  };
+  const Case cases[] = {
+      {2958465.5, "9999-12-31 12:00:00"},
+      {2958466, "0000-00-00"},
+      {-693594, "0000-00-00"},
+      {5.2107e+81, "0000-00-00"},
+      {-1e300, "0000-00-00"},
+      {std::numeric_limits<double>::infinity(), "0000-00-00"},
+      {std::numeric_limits<double>::quiet_NaN(), "0000-00-00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.days);
+    EXPECT_EQ(dateTimeToString(c.days), c.text);
+    EXPECT_EQ(Variant::fromDate(c.days).toString(), c.text);
   }
 }
 

@@ -31,8 +31,12 @@ int main(int argc, char** argv) {
   try {
     int32_t hr = unregister ? fis::com::unregisterServerLibrary(path) : fis::com::registerServerLibrary(path);
     if (hr != 0) {
-      if (!silent) std::fprintf(stderr, "%s in %s failed. Return code was: %s\n", what, path.c_str(),
-                                fis::com::hresultText(hr).c_str());
+      if (!silent) {
+        std::fprintf(stderr, "%s in %s failed. Return code was: %s\n", what, path.c_str(),
+                     fis::com::hresultText(hr).c_str());
+        if (const std::string why = fis::com::lastRegistrationError(); !why.empty())
+          std::fprintf(stderr, "%s\n", why.c_str());
+      }
       return 1;
     }
   } catch (const std::exception& e) {

@@ -203,6 +203,11 @@ TEST(CursorTest, FiltersSelectRecords) {
       {"FID not in (1, 3)", {}, {2}},
       {"FID = '2'", {}, {2}},
       {"FAmount * 2 = 21", {}, {1}},
+      // Whole-number results beyond 64 bits go on as floating-point numbers instead of wrapping.
+      {"FID + 9223372036854775807 > 0", {}, {1, 2, 3}},
+      {"FID * 9223372036854775807 > 0", {}, {1, 2, 3}},
+      {"0 - FID - 9223372036854775807 < 0", {}, {1, 2, 3}},
+      {"FID * 3074457345618258602 = 9223372036854775806", {}, {3}},
       {"upper(FName) = 'CASH'", {}, {1}},
       {"[FName] = 'cash' and \"FID\" = 1", {}, {1}},
       {"FName = 'it''s'", {}, {}},

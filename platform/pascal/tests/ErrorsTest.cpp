@@ -46,7 +46,7 @@ const SyntaxCase kSyntaxErrors[] = {
     {"begin\n  x := 5 ? 3;\nend.", 2, 10, "Illegal character '?'"},
     {"begin\n  if x then\nend.", 2, 6, "Undeclared identifier: 'x'"},
     {"begin\n  for i := 1 to do x := 1;\nend.", 2, 17, "Expression expected but 'do' found"},
-    {"type T = record a: Integer; end;\nbegin end.", 1, 10, "Record types are not supported"},
+    {"type T = class end;\nbegin end.", 1, 10, "Classes declared in a script are not supported"},
     {"begin end. extra", 1, 12, "Text after the final 'end.'"},
     {"var a: array[5..1] of Integer;\nbegin end.", 1, 14, "High range limit < low range limit"},
     {"begin\n  case 1 of x: ; end;\nend.", 2, 13, "Constant expression expected"},
@@ -164,6 +164,7 @@ TEST(Limits, RecursionDepthIsAScriptError) {
 
 TEST(Limits, ScriptCanCatchStackOverflowAndCarryOn) {
   Scripter s;
+  s.setMaxCallDepth(1000);
   Variant depth;
   s.host().addVariable("depth", [&] { return depth; }, [&](const Variant& v) { depth = v; });
   s.loadSource(

@@ -16,7 +16,9 @@ struct CrossCheck {
 const CrossCheck kStandardScripts[] = {
     {"lang", "control"}, {"lang", "routines"}, {"lang", "exceptions"}, {"lang", "strings"},
     {"lang", "arith"},   {"lang", "arrays"},   {"lang", "sets"},       {"lang", "casestmt"},
-    {"rtl", "sysutils_std"}, {"rtl", "format_std"}, {"rtl", "dates_std"},
+    {"lang", "ordinals"}, {"lang", "enumsets"}, {"lang", "records"}, {"lang", "multiarrays"}, {"lang", "forin"},
+    {"lang", "intvars"}, {"lang", "business"},
+    {"rtl", "sysutils_std"}, {"rtl", "format_std"}, {"rtl", "dates_std"}, {"rtl", "valstr_std"},
 };
 
 bool haveFpc() { return std::system("command -v fpc >/dev/null 2>&1") == 0; }

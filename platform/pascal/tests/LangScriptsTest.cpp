@@ -10,6 +10,7 @@ namespace {
 
 const char* const kLangScripts[] = {
     "control", "routines", "exceptions", "strings", "arith", "arrays", "sets", "casestmt", "casestrings", "objects",
+    "ordinals", "enumsets", "records", "multiarrays", "forin", "intvars", "business",
 };
 
 class LangScript : public ::testing::TestWithParam<const char*> {};

@@ -8,7 +8,7 @@ using namespace fis::pascal::testing;
 namespace {
 
 const char* const kRtlScripts[] = {
-    "sysutils_std", "format_std", "dates_std", "sysutils_delphi", "variants", "classes", "db",
+    "sysutils_std", "format_std", "dates_std", "sysutils_delphi", "variants", "classes", "db", "valstr_std", "vararrays",
 };
 
 class RtlScript : public ::testing::TestWithParam<const char*> {};

@@ -76,6 +76,10 @@ TEST_F(tdbcore_scripts, ContextAndParameters) {
       {"Params := TDBCore.Create(Params).ChoiceMessage('继续吗?');", pair(context(14)), "6"},
       {"var db: TDBCore; begin db := TDBCore.Create(Params); db.InitPeriod; Params := db.GetParamsToInt(2); end.",
        pair(context(14)), "2006"},
+      // the ledger and report formulas as scripts call them
+      {"var db: TDBCore; begin db := TDBCore.Create(Params); db.InitPeriod; "
+       "Params := db.GetValue('=(1+2)*3') + '|' + db.GetB('=a+1') + '|' + db.GetValue(''); end.",
+       pair(context(14)), "9|A+1|0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);

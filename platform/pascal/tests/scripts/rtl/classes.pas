@@ -5,6 +5,7 @@ var
   t: TList;
   i, idx: Integer;
   path: string;
+  item: Variant;
 
 procedure Show(const title: string; list: TStringList);
 var k: Integer;
@@ -107,6 +108,9 @@ begin
   t.Delete(0);
   t.Remove(10);
   WriteLn(t.Count, ' ', t.First);
+  path := '';
+  for item in m do path := path + item + ';';
+  WriteLn('for..in: ', path);
   l.Free;
   m.Free;
   t.Free;

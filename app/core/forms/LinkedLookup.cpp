@@ -1,0 +1,45 @@
+#include "LinkedLookup.h"
+
+#include <QEventLoop>
+#include <QPointer>
+
+#include "Launcher.h"
+#include "SilentAbort.h"
+
+namespace fis::app {
+
+namespace {
+LookupRunner& runner() {
+  static LookupRunner r;
+  return r;
+}
+}  // namespace
+
+void setLookupRunner(LookupRunner r) { runner() = std::move(r); }
+
+void FindLinkField(TDataCopy& link, const std::string& fieldName) {
+  link.TargetField = nullptr;
+  if (!link.TargetTable || !FindFormField(*link.TargetTable, fieldName, link.TargetField) || !link.TargetField)
+    abortOperation();
+}
+
+void OpenLinkedLookup(TDataCopy& link) {
+  if (!link.TargetField) abortOperation();
+  const int id = link.TargetField->FRefForm * 100000 + link.TargetField->FRefType;
+  if (id == 0) abortOperation();
+  auto* form = dynamic_cast<TFrmBase*>(OpenMetaForm(id, {}));
+  if (!form) abortOperation();
+  form->setLookupLink(&link);
+  QPointer<TFrmBase> guard(form);
+  form->setWindowModality(Qt::ApplicationModal);
+  form->show();
+  if (runner()) {
+    if (guard) runner()(form);
+    return;
+  }
+  QEventLoop loop;
+  QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
+  if (guard && guard->isVisible()) loop.exec();
+}
+
+}  // namespace fis::app

@@ -1,0 +1,14 @@
+// The frame classes of the core: the grid and the detail frame. Other frame classes join the
+// factory with registerFrameKind.
+#include "FrameBase.h"
+#include "FrameDetail.h"
+#include "FrameGridEH.h"
+
+namespace fis::app {
+
+void registerStandardFrames() {
+  registerFrameKind(FrameKind::Grid, [](TFrmBase* form) -> TFrameBase* { return new TFrameGridEH(form); });
+  registerFrameKind(FrameKind::Detail, [](TFrmBase* form) -> TFrameBase* { return new TFrameDetail(form); });
+}
+
+}  // namespace fis::app

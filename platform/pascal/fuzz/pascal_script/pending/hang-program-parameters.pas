@@ -1,0 +1,1 @@
+program P(a, b

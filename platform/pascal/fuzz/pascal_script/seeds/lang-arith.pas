@@ -1,0 +1,52 @@
+program arith;
+{ Integer and real arithmetic, precedence, promotion and conversions. }
+uses SysUtils;
+var
+  i, j: Integer;
+  big: Int64;
+  x, y: Double;
+begin
+  WriteLn(2 + 3 * 4, ' ', (2 + 3) * 4, ' ', 10 - 4 - 3, ' ', 2 * 3 mod 4);
+  WriteLn(7 div 2, ' ', -7 div 2, ' ', 7 mod 3, ' ', -7 mod 3, ' ', 7 mod -3);
+  x := 7 / 2;
+  WriteLn(x:0:2);
+  x := 6 / 3;
+  WriteLn(x:0:1);
+  WriteLn(1 shl 4, ' ', 256 shr 2, ' ', 5 and 3, ' ', 5 or 3, ' ', 5 xor 3, ' ', not 0);
+  i := MaxInt;
+  i := i + 1;
+  WriteLn(i);
+  big := MaxInt;
+  big := big + 1;
+  WriteLn(big);
+  big := 1;
+  for j := 1 to 62 do big := big * 2;
+  WriteLn(big);
+  x := 0.1 + 0.2;
+  WriteLn(x:0:15);
+  y := 2.5;
+  WriteLn(Round(y), ' ', Round(3.5), ' ', Round(-2.5), ' ', Trunc(-2.7), ' ', Trunc(2.7));
+  WriteLn(Int(3.7):0:1, ' ', Frac(3.75):0:2, ' ', Abs(-5), ' ', Abs(-2.5):0:1, ' ', Sqr(7), ' ', Sqrt(16):0:0);
+  WriteLn(Exp(0):0:3, ' ', Ln(1):0:3);
+  i := 17;
+  x := i;
+  WriteLn(x:0:2, ' ', i / 4:0:2);
+  x := 1.5;
+  WriteLn(x);
+  WriteLn(-x);
+  WriteLn(x:10);
+  WriteLn(x:12:3, '|');
+  WriteLn(i:6, '|', -i:4, '|');
+  WriteLn(True, ' ', False, ' ', 3 > 2);
+  WriteLn(Odd(3), ' ', Odd(4));
+  WriteLn(FloatToStr(0.5), ' ', FloatToStr(100), ' ', FloatToStr(1.25e-3), ' ', FloatToStr(1 / 3));
+  WriteLn(StrToFloat('2.5') * 2:0:1);
+  WriteLn(Format('%d %5d %-5d| %.3d %x', [42, 42, 42, 7, 255]));
+  WriteLn(Format('%f %.1f %.0f %8.3f', [3.14159, 2.25, 2.5, -1.5]));
+  WriteLn(Format('%.5e %.3e', [12345.678, -0.000123]));
+  WriteLn(Format('%n', [1234567.891]));
+  WriteLn(High(Integer) = MaxInt);
+  WriteLn(10 * 1.5:0:1, ' ', 3 + 0.5:0:1);
+  j := -17;
+  WriteLn(j div 5, ' ', j mod 5);
+end.
