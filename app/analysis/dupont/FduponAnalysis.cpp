@@ -159,7 +159,7 @@ bool TFduponAnalysis::computeAndStore() {
   reports::FormulaMonth = month_->value();
   reports::FormulaCompany = kCompany;
   sheet::SheetModel grid(20, 4);
-  LayoutReportGrid(kReport, grid);
+  LoadReportLayout(kReport, grid);
   LoadCompanyFormulas(kReport, kCompany, grid);
   ReportCalculator calc;
   calc.recalculate(grid, 6);

@@ -29,6 +29,8 @@
 #include "CdsTableModel.h"
 #include "DataClient.h"
 #include "DataSetHelpers.h"
+#include "DisplayTemplates.h"
+#include "PrintDialogs.h"
 #include "FileDialogs.h"
 #include "EvaluateFormula.h"
 #include "FormulaContext.h"
@@ -260,13 +262,11 @@ TFCWZBindex::TFCWZBindex(QWidget* parent) : TFS3Base(parent), report_(std::make_
   });
   connect(btnCalc, &QToolButton::clicked, this, [this] { app::guarded([this] { Compute(); }); });
   connect(btnSaveReport, &QToolButton::clicked, this, [this] { app::guarded([this] { SaveIndicatorReport(); }); });
+  QAction* actPageSetup = PopupMenuTool->addAction("页面设置");
   connect(actPrint, &QAction::triggered, this, [this] { app::guarded([this] { PreviewReport(); }); });
-  connect(actPrinterSetup, &QAction::triggered, this, [this] {
-    QPrinter printer;
-    QPrintDialog d(&printer, this);
-    d.setWindowTitle("打印机设置");
-    d.exec();
-  });
+  connect(actPageSetup, &QAction::triggered, this, [this] { app::guarded([this] { reports::ShowSheetPrintSettings(*reportView_); }); });
+  connect(actPrinterSetup, &QAction::triggered, this, [] { app::guarded([] { reports::ShowPrinterSetup(); }); });
+  connect(actExport, &QAction::triggered, this, [this] { app::guarded([this] { ExportReport(); }); });
   connect(actHtml, &QAction::triggered, this, [this] {
     app::guarded([this] {
       std::string name = app::WorkFolder() + "/indicators.htm";
@@ -575,7 +575,7 @@ bool TFCWZBindex::SaveIndicatorReport() {
   }
   // The report's layout, with the indicator grid copied over it cell by cell in memory.
   sheet::SheetModel hidden(report_->rowCount(), report_->columnCount());
-  LayoutReportGrid(report, hidden);
+  LoadReportLayout(report, hidden, true);
   hidden.setSize(std::max(hidden.rowCount(), report_->rowCount()), std::max(hidden.columnCount(), report_->columnCount()));
   for (int r = 1; r <= report_->rowCount(); ++r)
     for (int c = 1; c <= report_->columnCount(); ++c) {
@@ -588,17 +588,9 @@ bool TFCWZBindex::SaveIndicatorReport() {
   return true;
 }
 
-void TFCWZBindex::PreviewReport() {
-  QPrinter printer(QPrinter::HighResolution);
-  sheet::PrintSettings settings;
-  settings.fitToWidth = true;
-  QPrintPreviewDialog preview(&printer, this);
-  preview.setWindowTitle("打印预览");
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* p) {
-    sheet::SheetPrinter(*report_, settings).print(*p);
-  });
-  preview.exec();
-}
+void TFCWZBindex::PreviewReport() { reports::ShowSheetPreview(*reportView_); }
+
+bool TFCWZBindex::ExportReport() { return reports::ExportGridToXls(*report_, 1); }
 
 bool TFCWZBindex::ExportHtml(const std::string& file) {
   std::unique_ptr<QMimeData> mime(

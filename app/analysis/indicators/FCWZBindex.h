@@ -93,8 +93,10 @@ class TFCWZBindex : public reports::TFS3Base, public app::OpenArgsTarget {
   void IndicatorClicked();
   // "保存指标报表"
   bool SaveIndicatorReport();
-  // "打印": the report grid's print preview; "导出HTMl": the report grid as an HTML table.
+  // "打印" and "页面设置": the report grid's print preview and print settings; "导出HTMl": the report grid as an HTML table.
   void PreviewReport();
+  // "文件导出": the report grid as a workbook (.xlsx) under the chosen name.
+  bool ExportReport();
   bool ExportHtml(const std::string& file);
   // "模板导出" / "模板导入" through a file of the work folder.
   bool ExportTemplate(const std::string& file);

@@ -100,7 +100,7 @@ QToolButton* TFEditAndCacu::addButton(const char* name, const QString& caption) 
 }
 
 void TFEditAndCacu::loadTemplate() {
-  LayoutReportGrid(mode_.report, *grid_);
+  LoadReportLayout(mode_.report, *grid_);
   LoadCompanyFormulas(mode_.report, "001", *grid_);
   grid_->setFormulaEngine(&calc_.formulas());
   FormatAreas();

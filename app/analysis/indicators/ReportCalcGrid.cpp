@@ -6,6 +6,7 @@
 #include "CellNames.h"
 #include "ClientDataSet.h"
 #include "DataSetHelpers.h"
+#include "DisplayTemplates.h"
 #include "ReportTemplate.h"
 #include "text/Strings.h"
 
@@ -52,6 +53,15 @@ void LayoutReportGrid(const std::string& reportNumber, sheet::SheetModel& grid) 
   grid.setColumnWidth(1, 160);
   for (int i = 2; i <= columns; ++i) grid.setColumnWidth(i, 110);
   grid.setValueFormat("%.2f");
+}
+
+void LoadReportLayout(const std::string& reportNumber, sheet::SheetModel& grid, bool plain) {
+  if (!reports::DisplayTemplateBytes(reportNumber, 1).isEmpty()) {
+    const bool loaded = plain ? reports::LoadDisplayTemplatePlain(reportNumber, 1, grid)
+                              : reports::LoadDisplayTemplate(reportNumber, 1, grid);
+    if (loaded) return;
+  }
+  LayoutReportGrid(reportNumber, grid);
 }
 
 int LoadCompanyFormulas(const std::string& reportNumber, const std::string& company, sheet::SheetModel& grid) {

@@ -17,6 +17,10 @@ namespace fis::analysis {
 // items to their positions. Raises std::runtime_error for a report without a template.
 void LayoutReportGrid(const std::string& reportNumber, sheet::SheetModel& grid);
 
+// The report's display template (type 1) when the account set holds one, else the layout of
+// its template tables (LayoutReportGrid).
+void LoadReportLayout(const std::string& reportNumber, sheet::SheetModel& grid, bool plain = false);
+
 // Writes the cell formulas of the company (ZQ_TABLEFORMULARTEMP, fxh order) into their cells;
 // the number written.
 int LoadCompanyFormulas(const std::string& reportNumber, const std::string& company, sheet::SheetModel& grid);

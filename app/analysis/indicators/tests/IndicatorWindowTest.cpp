@@ -12,6 +12,7 @@
 #include "AnalysisFixture.h"
 #include "FCWZBindex.h"
 #include "IndicatorRun.h"
+#include "DisplayTemplates.h"
 #include "ReportStore.h"
 #include "com/MessageService.h"
 
@@ -78,6 +79,13 @@ TEST_F(IndicatorWindowTest, ComputesTheIndicatorsOverStoredStatements) {
   const QString page = QString::fromUtf8(f.readAll());
   for (const char* text : {"财务指标分析", "总资产周转率", "0.8", "红", "绿", "-33"})
     EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text;
+  // 文件导出: a workbook under the chosen base name.
+  reports::setSaveNameChooser([&](const QString&) { return QString::fromStdString(folder() + "/指标.2006.xls"); });
+  ASSERT_TRUE(w->ExportReport());
+  reports::setSaveNameChooser({});
+  QFile book(QString::fromStdString(folder() + "/指标.xlsx"));
+  ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+  EXPECT_EQ(book.read(2), "PK");
 }
 
 TEST_F(IndicatorWindowTest, AScriptErrorEndsTheRunWithItsLine) {
