@@ -1,5 +1,8 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "FDataFileDr.h"
+#include "FCWZBindex.h"
+#include "FEditAndCacu.h"
+#include "FduponAnalysis.h"
 #include "FrmStruts.h"
 #include "FamularReadData.h"
 #include "FGetTaxReport.h"
@@ -23,6 +26,9 @@ void registerProgramWindows() {
   reports::registerFormulaFetchWindows();
   analysis::registerTaxReadWindows();
   analysis::registerFormatExportWindows();
+  analysis::registerCalculationWindow();
+  analysis::registerIndicatorWindow();
+  analysis::registerDupontWindow();
 }
 
 }  // namespace fis

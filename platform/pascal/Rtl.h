@@ -8,6 +8,10 @@
 
 #include "Host.h"
 
+namespace fis::dataset {
+class ClientDataSet;
+}
+
 namespace fis::pascal {
 
 // Every standard library and whether scripts see it without naming it (true).
@@ -28,6 +32,10 @@ void addComObjRoutines(Library& lib);
 void addTypesUnit(Library& lib);
 void addFmtBcdUnit(Library& lib);
 void addSqlTimStUnit(Library& lib);
+
+// A TClientDataSet object of the scripts over a dataset the host owns and keeps alive while
+// scripts may reach it (a host variable "cds" bound to a window's dataset).
+Variant ClientDataSetReference(dataset::ClientDataSet& cds);
 
 // Shared helpers of the run-time library.
 // The largest text a routine builds in one go; larger results fail at once with EOutOfMemory

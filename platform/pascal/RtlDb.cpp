@@ -29,8 +29,10 @@ std::string textOf(const Variant& v) { return v.isEmptyOrNull() ? std::string() 
 
 class DataSetObject : public ScriptObject {
  public:
-  explicit DataSetObject(const ClassInfo* cls) : ScriptObject(cls), cds(std::make_unique<ClientDataSet>()) {}
-  std::unique_ptr<ClientDataSet> cds;
+  explicit DataSetObject(const ClassInfo* cls) : ScriptObject(cls), cds(std::make_shared<ClientDataSet>()) {}
+  // A dataset the host owns: the object only refers to it.
+  DataSetObject(const ClassInfo* cls, ClientDataSet& hosts) : ScriptObject(cls), cds(&hosts, [](ClientDataSet*) {}) {}
+  std::shared_ptr<ClientDataSet> cds;
 };
 using DataSetPtr = std::shared_ptr<DataSetObject>;
 
@@ -82,6 +84,7 @@ struct DbClasses {
   const ClassInfo* fields = nullptr;
   const ClassInfo* fieldDefs = nullptr;
   const ClassInfo* fieldDef = nullptr;
+  const ClassInfo* clientDataSet = nullptr;
 };
 DbClasses& classes() {
   static DbClasses c;
@@ -353,9 +356,15 @@ void addDbClientUnit(Library& lib, const Library& db) {
   const ClassInfo* base = db.findClass("TDataSet");
   ClassInfo& cds = lib.addClass("TClientDataSet", base);
   const ClassInfo* cls = &cds;
+  classes().clientDataSet = cls;
   cds.addClassMethod({"Create", 0, 1, 0, [cls](VariantList&) {
                         return Variant(com::DispatchPtr(std::make_shared<DataSetObject>(cls)));
                       }});
+}
+
+Variant ClientDataSetReference(dataset::ClientDataSet& cds) {
+  standardLibraries();  // registers the classes
+  return Variant(com::DispatchPtr(std::make_shared<DataSetObject>(classes().clientDataSet, cds)));
 }
 
 }  // namespace fis::pascal

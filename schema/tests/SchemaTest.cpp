@@ -52,7 +52,9 @@ const std::set<std::string> kTables = {
     "ZQ_VENDOR", "ZQ_DBLIST", "ZQ_GETACCTDATATYPE", "ZQ_GETDATASQL", "ZQ_OUTERACCTOUNTDICTIONARY", "VX_REGIONALISM",
     "ZQ_DATAFILENOTE",
     // tax-return interfaces
-    "ZQ_TAXTABLEINTERFACE", "ZQ_TAXTABLEINTERFACEENTRY"};
+    "ZQ_TAXTABLEINTERFACE", "ZQ_TAXTABLEINTERFACEENTRY",
+    // analyses
+    "VX_VOCATION", "ZQ_INDEXLIB", "ZQ_DUPONTPRINTRELATION", "ZQ_SHOWPRINTDUPONT", "VX_TESTTEMP"};
 const std::set<std::string> kViews = {"V_S_USERFUNCPRMDEF", "V_S_USERFORMLIST"};
 
 class AccountSet : public ::testing::Test {

@@ -1,0 +1,88 @@
+#include "AnalysisFixture.h"
+
+#include <QProcess>
+#include <algorithm>
+#include <filesystem>
+
+#include "ClientDataSet.h"
+#include "DataClient.h"
+#include "UserInfo.h"
+#include "text/Strings.h"
+
+namespace fis::analysis::testing {
+
+namespace {
+constexpr const char* kPassword = "analysis-Pass.1";
+std::string bin(const char* name) { return std::string(std::getenv("FISCANA_BIN")) + "/" + name; }
+std::string& demo() {
+  static std::string folder;
+  return folder;
+}
+}  // namespace
+
+std::string AnalysisDbTest::demoFolder() { return demo(); }
+
+void AnalysisDbTest::SetUpTestSuite() {
+  if (!demo().empty()) return;
+  // One demo per test program: programs run side by side.
+  const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
+  const std::string folder = app::testing::freshFolder(std::string("analysis_demo_") + (suite ? suite->name() : "x"));
+  const int rc = QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
+                                   {QString::fromStdString(folder + "/demo"), "--admin-password", kPassword});
+  if (rc == 0) demo() = folder + "/demo";
+}
+
+void AnalysisDbTest::SetUp() {
+  SessionTest::SetUp();
+  app::testing::ensureQtApp();
+  ASSERT_FALSE(demo().empty()) << "fiscana-demo failed";
+  app::session().factory = nullptr;
+  folder_ = app::testing::freshFolder(std::string("analysis_") +
+                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  setenv("FISCANA_REGISTRY", (demo() + "/../classes.reg").c_str(), 1);
+  app::session().ConfigFolder = demo();
+  app::UserInfo.IsRemote = false;
+  ASSERT_TRUE(app::GetDBConfig().isArray()) << "no catalogue in " << demo();
+  app::UserInfo.AcctSetIndex = 0;
+  app::MakeDBToken(0);
+  exec("delete from zq_FinanceDataEntry where finterid in (select Finterid from zq_FinanceData where Fnumber in "
+       "('ANALYSIS','CASHFLOW','DUPON','TESTIND'))");
+  // The demo's four indicators of 0101, as seeded.
+  exec("delete from zq_indexLib where FvocationNumber<>'0101' or Fxh>4");
+  exec("update zq_indexLib set Fid=Fxh, FName=(case Fxh when 1 then '资产负债率' when 2 then '总资产净利率' when 3 then "
+       "'净资产收益率' else '总资产周转率' end)");
+  exec("delete from zq_FinanceData where Fnumber in ('ANALYSIS','CASHFLOW','DUPON','TESTIND')");
+}
+
+void AnalysisDbTest::TearDown() {
+  app::CloseSession();
+  unsetenv("FISCANA_REGISTRY");
+  SessionTest::TearDown();
+}
+
+std::vector<std::string> AnalysisDbTest::rows(const std::string& sql) {
+  dataset::ClientDataSet ds;
+  ds.setData(app::GetDataBySQL(sql, -1));
+  std::vector<std::string> out;
+  if (!ds.active()) return out;
+  for (ds.first(); !ds.eof(); ds.next()) {
+    std::vector<std::string> f;
+    for (int i = 0; i < ds.fieldCount(); ++i) f.push_back(text::trim(ds.field(i).asString()));
+    out.push_back(text::join(f, " "));
+  }
+  return out;
+}
+
+std::string AnalysisDbTest::scalar(const std::string& sql) {
+  const auto r = rows(sql);
+  return r.empty() ? std::string("<none>") : r[0];
+}
+
+void AnalysisDbTest::exec(const std::string& sql) { app::SQLCmd(sql); }
+
+bool AnalysisDbTest::wasShown(const std::string& text) const {
+  const auto t = shown();
+  return std::find(t.begin(), t.end(), text) != t.end();
+}
+
+}  // namespace fis::analysis::testing
