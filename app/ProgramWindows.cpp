@@ -1,6 +1,9 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "FDataFileDr.h"
 #include "FrmStruts.h"
+#include "FProof.h"
+#include "FReportEdit.h"
+#include "FReportInput.h"
 #include "FwhCompany.h"
 #include "PeriodWindows.h"
 
@@ -11,6 +14,9 @@ void registerProgramWindows() {
   reports::registerLinkWindows();
   app::registerListForms();
   analysis::registerPeriodWindows();
+  reports::registerVerifyWindows();
+  reports::registerReportInputWindows();
+  reports::registerReportEditWindows();
 }
 
 }  // namespace fis

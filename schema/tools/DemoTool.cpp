@@ -3,6 +3,7 @@
 //                          content (schema/demo: sample forms, documents, groups, value lists)
 //   DIR/AccountManage.dat  the catalogue, registering that account set as "FireBird"
 //   DIR/DBlib/LEDGER001.FDB, LEDGER002.FDB  the demo companies' ledgers (fifteen months)
+//   DIR/samples/BALANCE-002-2006-06.xlsx  002's June balance sheet as a workbook (fiscana-reportfile)
 //   DIR/backups/           a report data backup of the demo (fiscana-package)
 #include <spawn.h>
 #include <sys/wait.h>
@@ -199,6 +200,12 @@ int run(const std::vector<std::string>& args) {
   runProgramTool("fiscana-formula", {"fill", "--config", dir.string(), "--reports", "BALANCE,PROFIT", "--companies",
                                      "001,002", "--from", std::to_string(ledgerYear) + "-01", "--to",
                                      std::to_string(ledgerYear + 1) + "-02"});
+  // The sample statement file of the report input window: 002's stored June statement, written as
+  // the edit window's 文件导出 writes it.
+  fs::create_directories(dir / "samples");
+  runProgramTool("fiscana-reportfile", {"--config", dir.string(), "--report", "BALANCE", "--company", "002", "--period",
+                                        std::to_string(ledgerYear) + "-06",
+                                        (dir / "samples" / ("BALANCE-002-" + std::to_string(ledgerYear) + "-06.xlsx")).string()});
   // The last step: a report data backup of the demo, so that the backup window has a log row and a
   // file to restore.
   fs::create_directories(dir / "backups");

@@ -1,0 +1,110 @@
+#include "ReportsFixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <filesystem>
+
+#include "ClientDataSet.h"
+#include "DataClient.h"
+#include "FormulaContext.h"
+#include "UserInfo.h"
+#include "text/Strings.h"
+
+namespace fis::reports::testing {
+
+namespace {
+constexpr const char* kPassword = "reports-Pass.1";
+
+// One demo folder per test program.
+const std::string& demoTemplate() {
+  static const std::string dir = [] {
+    const std::string d = app::testing::freshFolder("reports_demo_template") + "/demo";
+    const int rc = QProcess::execute(QString::fromStdString(ReportsTestBin("fiscana-demo")),
+                                     {QString::fromStdString(d), "--admin-password", kPassword});
+    if (rc != 0) throw std::runtime_error("fiscana-demo failed");
+    return d;
+  }();
+  return dir;
+}
+}  // namespace
+
+std::string ReportsTestBin(const std::string& name) { return std::string(std::getenv("FISCANA_BIN")) + "/" + name; }
+
+std::string ReportsTest::bin(const std::string& name) { return ReportsTestBin(name); }
+
+std::string ReportsTest::python() {
+  const char* p = std::getenv("PYTHON");
+  return p && *p ? p : "/usr/bin/python3";
+}
+
+void ReportsTest::SetUp() {
+  SessionTest::SetUp();
+  app::testing::ensureQtApp();
+  app::session().factory = nullptr;
+  const std::string from = demoTemplate();
+  folder = app::testing::freshFolder(std::string("reports_") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  demo = folder + "/demo";
+  std::filesystem::copy(from, demo, std::filesystem::copy_options::recursive);
+  setenv("FISCANA_REGISTRY", (folder + "/classes.reg").c_str(), 1);
+  app::session().ConfigFolder = demo;
+  app::UserInfo.IsRemote = false;
+  ASSERT_TRUE(app::GetDBConfig().isArray()) << "no catalogue in " << demo;
+  app::UserInfo.AcctSetIndex = 0;
+  app::UserInfo.IsFireBird = true;
+  app::MakeDBToken(0);
+  FormulaCompany = "001";
+  SetFormulaPeriod(2006, 1);
+}
+
+void ReportsTest::TearDown() {
+  app::CloseSession();
+  unsetenv("FISCANA_REGISTRY");
+  SessionTest::TearDown();
+}
+
+std::vector<std::string> ReportsTest::rows(const std::string& sql) {
+  dataset::ClientDataSet ds;
+  ds.setData(app::GetDataBySQL(sql, -1));
+  std::vector<std::string> out;
+  if (!ds.active()) return out;
+  for (ds.first(); !ds.eof(); ds.next()) {
+    std::vector<std::string> f;
+    for (int i = 0; i < ds.fieldCount(); ++i) f.push_back(text::trim(ds.field(i).asString()));
+    out.push_back(text::join(f, " "));
+  }
+  return out;
+}
+
+std::string ReportsTest::scalar(const std::string& sql) {
+  const auto r = rows(sql);
+  return r.empty() ? std::string("<none>") : r[0];
+}
+
+void ReportsTest::exec(const std::string& sql) { app::SQLCmd(sql); }
+
+std::vector<std::string> ReportsTest::storedCells(int year, int month, const std::string& report,
+                                                  const std::string& company) {
+  return rows("select e.Fposition, e.Fvalue from zq_FinanceDataEntry e join zq_FinanceData h on h.Finterid=e.FinterId"
+              " where h.Fyear=" + std::to_string(year) + " and h.Fperiod=" + std::to_string(month) +
+              " and h.Fnumber='" + report + "' and h.FcompNumber='" + company + "' order by e.Fposition");
+}
+
+std::string ReportsTest::run(const std::string& program, const QStringList& args, int* rc) {
+  QProcess p;
+  p.start(QString::fromStdString(program), args);
+  p.waitForFinished(180000);
+  if (rc) *rc = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  return QString::fromUtf8(p.readAllStandardOutput()).trimmed().toStdString();
+}
+
+std::unique_ptr<sheet::SheetModel> ReportsTest::grid(int rows, int columns) {
+  auto g = std::make_unique<sheet::SheetModel>(rows, columns);
+  g->setFormulaEngine(&engine);
+  g->setAutoRecalculate(false);
+  return g;
+}
+
+std::vector<std::string> ReportsTest::shownTexts() const { return messages->texts(); }
+
+}  // namespace fis::reports::testing
