@@ -2,7 +2,9 @@
 #include "FDataFileDr.h"
 #include "FrmStruts.h"
 #include "FProof.h"
+#include "FReportDelete.h"
 #include "FReportEdit.h"
+#include "FReportTotal.h"
 #include "FReportInput.h"
 #include "FwhCompany.h"
 #include "PeriodWindows.h"
@@ -17,6 +19,8 @@ void registerProgramWindows() {
   reports::registerVerifyWindows();
   reports::registerReportInputWindows();
   reports::registerReportEditWindows();
+  reports::registerArchiveWindows();
+  reports::registerTotalWindows();
 }
 
 }  // namespace fis
