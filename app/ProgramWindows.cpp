@@ -9,6 +9,8 @@
 #include "FoutTemp.h"
 #include "FProof.h"
 #include "FReportEdit.h"
+#include "FReportDelete.h"
+#include "FReportTotal.h"
 #include "FReportInput.h"
 #include "FwhCompany.h"
 #include "PeriodWindows.h"
@@ -29,6 +31,8 @@ void registerProgramWindows() {
   analysis::registerCalculationWindow();
   analysis::registerIndicatorWindow();
   analysis::registerDupontWindow();
+  reports::registerArchiveWindows();
+  reports::registerTotalWindows();
 }
 
 }  // namespace fis

@@ -1,7 +1,8 @@
 #include "ReportsFixture.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <cerrno>
+#include <QFileInfo>
 #include <QProcess>
 #include <filesystem>
 
@@ -16,12 +17,13 @@ namespace fis::reports::testing {
 namespace {
 constexpr const char* kPassword = "reports-Pass.1";
 
+// The test program's name: the folders of programs running side by side stay apart.
+std::string programName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString(); }
+
 // One demo folder per test program.
 const std::string& demoTemplate() {
   static const std::string dir = [] {
-    // Test programs run side by side: each has its own.
-    const std::string d =
-        app::testing::freshFolder(std::string("reports_demo_template_") + program_invocation_short_name) + "/demo";
+    const std::string d = app::testing::freshFolder("reports_demo_template_" + programName()) + "/demo";
     const int rc = QProcess::execute(QString::fromStdString(ReportsTestBin("fiscana-demo")),
                                      {QString::fromStdString(d), "--admin-password", kPassword});
     if (rc != 0) throw std::runtime_error("fiscana-demo failed");
@@ -45,7 +47,7 @@ void ReportsTest::SetUp() {
   app::testing::ensureQtApp();
   app::session().factory = nullptr;
   const std::string from = demoTemplate();
-  folder = app::testing::freshFolder(std::string("reports_") +
+  folder = app::testing::freshFolder("reports_" + programName() + "_" +
                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
   demo = folder + "/demo";
   std::filesystem::copy(from, demo, std::filesystem::copy_options::recursive);
