@@ -178,7 +178,16 @@ TEST_F(ReportsTest, ModesCaptionsAndTheApprovalButton) {
     TFreportEdit w(c.mode);
     EXPECT_EQ(w.windowTitle().toStdString(), c.caption);
     EXPECT_EQ(w.approveButton()->isVisibleTo(&w), c.approval);
-    EXPECT_EQ(w.selectors().report->count(), c.mode == 0 ? 2 : 0);
+    // The data reports of the account set (the demo holds more than the two statements), none of
+    // the budget kind.
+    QComboBox* reports = w.selectors().report;
+    if (c.mode == 0) {
+      EXPECT_GE(reports->count(), 2);
+      EXPECT_GE(reports->findText("BALANCE|资产负债表"), 0);
+      EXPECT_GE(reports->findText("PROFIT|利润表"), 0);
+    } else {
+      EXPECT_EQ(reports->count(), 0);
+    }
   }
   TFreportEdit w(1);
   messages->shown.clear();

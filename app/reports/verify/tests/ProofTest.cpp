@@ -96,7 +96,8 @@ TEST_F(ReportsTest, ProofWindowSavesNothingWithoutChangesAndRefusesAnUnknownRepo
   EXPECT_EQ(scalar("select fxh from zq_TableVerify where fname='C5=C5'"), "9");
   EXPECT_THROW(w.applyOpenArgs(app::OpenArgs::parse("report=NOSUCH")), app::OpenArgError);
   EXPECT_THROW(w.applyOpenArgs(app::OpenArgs::parse("colour=red")), app::OpenArgError);
-  EXPECT_EQ(w.reportCombo()->count(), 2);
+  // Every template of the account set is offered (the demo holds more than the two statements).
+  EXPECT_EQ(w.reportCombo()->count(), std::stoi(scalar("select count(*) from zq_TableManage")));
 }
 
 }  // namespace
