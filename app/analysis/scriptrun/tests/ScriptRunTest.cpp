@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QWidget>
 #include <algorithm>
 #include <filesystem>
@@ -328,6 +329,72 @@ TEST_F(ScriptRunTest, QuittingWithARunUnderWay) {
   messages->shown.clear();
   FinishScriptRuns();
   EXPECT_TRUE(messages->shown.empty());
+}
+
+// Established connections on the server's side of `port` (the server's client sessions).
+int serverConnections(int port) {
+  std::ifstream f("/proc/net/tcp");
+  std::string line;
+  std::getline(f, line);
+  int n = 0;
+  while (std::getline(f, line)) {
+    std::istringstream in(line);
+    std::string slot, local, remote, state;
+    in >> slot >> local >> remote >> state;
+    if (state == "01" && std::stoi(local.substr(local.find(':') + 1), nullptr, 16) == port) ++n;
+  }
+  return n;
+}
+
+TEST_F(ScriptRunTest, RemoteRunOpensAndClosesItsOwnConnector) {
+  app::CloseSession();
+  QProcess server;
+  server.start(QString::fromStdString(bin("fiscana-appserver")),
+               {"--listen", "127.0.0.1:0", "--config", QString::fromStdString(folder + "/demo")});
+  ASSERT_TRUE(server.waitForStarted(5000));
+  QString out;
+  for (int i = 0; i < 50 && !out.contains('\n'); ++i) {
+    server.waitForReadyRead(200);
+    out += QString::fromUtf8(server.readAllStandardOutput());
+  }
+  const auto m = QRegularExpression("listening on [^:]+:(\\d+)").match(out);
+  ASSERT_TRUE(m.hasMatch()) << out.toStdString();
+  const int port = m.captured(1).toInt();
+  app::UserInfo.IsRemote = true;
+  app::UserInfo.Host = "127.0.0.1";
+  app::UserInfo.ConPort = port;
+  app::UserInfo.ConType = 1;
+  app::UserInfo.UserCode = "ADMIN";
+  app::UserInfo.UserPass = kPassword;
+  const Variant sets = app::GetDBConfig();
+  ASSERT_TRUE(sets.isArray());
+  app::MakeDBToken(0);
+  ASSERT_TRUE(app::UserLogin()) << ::testing::PrintToString(messages->texts());
+  app::SQLCmd("update zq_MaxInterid set fmaxinterid=17");
+  const int before = serverConnections(port);
+  ASSERT_GE(before, 1);
+
+  const std::string dir = folder + "/remote";
+  std::filesystem::create_directories(dir);
+  int during = 0;
+  std::string script = std::string(kReadAndWrite);
+  script.replace(script.rfind("end."), 4, "Sleep(500); end.");
+  RunWindow w;
+  std::string error = "<none>";
+  ASSERT_TRUE(w.run.start(script, params(dir), [&](const std::string& e) { error = e; }));
+  waitFor([&] { return std::filesystem::exists(dir + "/out.txt"); }, 10000);
+  during = serverConnections(port);
+  ASSERT_TRUE(waitFor([&] { return error != "<none>"; }));
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(readFile(dir + "/out.txt"), "max=17\r\nitem9=0\r\n");
+  EXPECT_EQ(during, before + 1) << "the run's own connector";
+  EXPECT_TRUE(waitFor([&] { return serverConnections(port) == before; }, 5000)) << serverConnections(port);
+  // The session's connector still answers.
+  EXPECT_EQ(app::GetDataBySQL("select fmaxinterid from zq_MaxInterid").isEmpty(), false);
+  EXPECT_TRUE(messages->shown.empty()) << ::testing::PrintToString(messages->texts());
+  app::CloseSession();
+  server.terminate();
+  server.waitForFinished(5000);
 }
 
 }  // namespace
