@@ -14,10 +14,14 @@
 #include "FReportInput.h"
 #include "FwhCompany.h"
 #include "PeriodWindows.h"
+#include "ScriptRuns.h"
+#include "StartUp.h"
 
 namespace fis {
 
 void registerProgramWindows() {
+  // Quitting with background report runs under way: ask, then wait for them (or cancel them).
+  app::setBeforeSessionEnd(analysis::FinishScriptRuns);
   reports::registerBackupWindows();
   reports::registerLinkWindows();
   app::registerListForms();

@@ -101,6 +101,13 @@ bool saveShot(QWidget* w, const std::string& path) {
 
 }  // namespace
 
+static std::function<void()>& beforeSessionEnd() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void setBeforeSessionEnd(std::function<void()> hook) { beforeSessionEnd() = std::move(hook); }
+
 int runProgram(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   StartOptions opt;
@@ -207,6 +214,7 @@ int runProgram(int argc, char** argv) {
     });
   }
   const int loop = app.exec();
+  if (beforeSessionEnd()) beforeSessionEnd()();
   CloseSession();
   return rc ? rc : loop;
 }

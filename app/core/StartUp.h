@@ -1,6 +1,8 @@
 // The program's start: settings, login, main window, message loop, end of session.
 #pragma once
 
+#include <functional>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,5 +28,9 @@ extern long long FormSerial;
 void InitFormSerial();
 
 int runProgram(int argc, char** argv);
+
+// Run once the event loop has ended and before the session closes (the program's areas finish
+// their background work there). Set before runProgram.
+void setBeforeSessionEnd(std::function<void()> hook);
 
 }  // namespace fis::app

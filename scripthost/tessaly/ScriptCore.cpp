@@ -40,6 +40,7 @@ const com::MethodTable<ScriptCore>& ScriptCore::methods() {
   static const com::MethodTable<ScriptCore> t = {
       {"ExecScript", 5, &ScriptCore::ExecScript},
       {"GetInfo", 1, &ScriptCore::GetInfo},
+      {"CancelScript", 0, &ScriptCore::CancelScript},
   };
   return t;
 }
@@ -80,12 +81,14 @@ void ScriptCore::prepare() {
   h.addReadOnly("InTransaction", [this] { return Variant(trans_.isOpen()); });
   h.addConstant("wdGoToBookmark", Variant(-1));
   s->addLibrary(makeDBCoreLibrary(), pascal::LoadMode::Always);
+  std::lock_guard<std::mutex> lock(cancelMutex_);
   scripter_ = std::move(s);
 }
 
 void ScriptCore::run(int type, const std::string& text) {
   if (type == 1) scripter_->loadCompiled(com::Bytes(text.begin(), text.end()));
   scripter_->loadSource(text);
+  if (cancelled_.load()) throw pascal::ScriptError(pascal::ScriptError::Kind::Cancelled, "Script cancelled", {});
   scripter_->run();
   if (trans_.isOpen()) {
     ManualTransaction::Held held = trans_.release();
@@ -109,6 +112,10 @@ bool isServerErrorCode(int32_t code) { return code < 0 && code > -0x10000; }
 }  // namespace
 
 Variant ScriptCore::ExecScript(VariantList& args) {
+  struct EndOfRun {
+    std::atomic<bool>& flag;
+    ~EndOfRun() { flag.store(false); }
+  } endOfRun{cancelled_};
   args[4] = Variant();
   prepare();
   params_ = args[3];
@@ -142,6 +149,13 @@ Variant ScriptCore::ExecScript(VariantList& args) {
   }
   args[4] = params_;
   params_ = Variant();
+  return Variant();
+}
+
+Variant ScriptCore::CancelScript(VariantList&) {
+  cancelled_.store(true);
+  std::lock_guard<std::mutex> lock(cancelMutex_);
+  if (scripter_) scripter_->cancel();
   return Variant();
 }
 

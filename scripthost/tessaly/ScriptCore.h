@@ -3,7 +3,9 @@
 // transaction a script may open: committed at the normal end, rolled back on failure.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "Dispatch.h"
 #include "ManualTransaction.h"
@@ -25,6 +27,9 @@ class ScriptCore : public com::DispatchImpl<ScriptCore> {
   com::Variant ExecScript(com::VariantList& args);
   // GetInfo(sDB): prepares the scripter, nothing else.
   com::Variant GetInfo(com::VariantList& args);
+  // CancelScript: from any thread. Stops the running script at its next step; a script that
+  // has not started yet is stopped as it starts. The next ExecScript runs normally.
+  com::Variant CancelScript(com::VariantList& args);
 
   bool prepared() const { return scripter_ != nullptr; }
 
@@ -33,6 +38,9 @@ class ScriptCore : public com::DispatchImpl<ScriptCore> {
   void run(int type, const std::string& text);
 
   std::unique_ptr<pascal::Scripter> scripter_;
+  std::mutex cancelMutex_;  // guards scripter_ against CancelScript from another thread
+  std::atomic<bool> cancelled_{false};
+  std::atomic<bool> running_{false};
   com::Variant params_;
   ManualTransaction trans_;
 };

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "ManualTransaction.h"
 #include "ServerObjects.h"
@@ -184,6 +186,36 @@ TEST(scripthost_helpers, MyReplaceAndPages) {
   EXPECT_EQ(script::myReplace("aaaa", "aa", "a"), "aa");
   EXPECT_EQ(script::getPages(1, 20), 1);
   EXPECT_THROW(script::getPages(1, 0), std::domain_error);
+}
+
+// CancelScript comes from another thread: while the script runs, or before it starts (it then
+// stops as it starts). Either way the host's next run goes normally.
+TEST_F(scripthost_core, CancelFromAnotherThread) {
+  struct Case {
+    const char* name;
+    int delayMs;  // -1: cancel before ExecScript
+  };
+  for (const Case c : {Case{"while running", 100}, Case{"before the run", -1}}) {
+    com::DispatchPtr host = newHost();
+    if (c.delayMs < 0) host->call("CancelScript");
+    std::thread canceller;
+    if (c.delayMs >= 0)
+      canceller = std::thread([host, c] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.delayMs));
+        host->call("CancelScript");
+      });
+    const auto t0 = std::chrono::steady_clock::now();
+    std::string error;
+    try {
+      exec(host, "begin while True do Sleep(5); end.");
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    if (canceller.joinable()) canceller.join();
+    EXPECT_NE(error.find("Script cancelled"), std::string::npos) << c.name << ": " << error;
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5)) << c.name;
+    EXPECT_EQ(exec(host, "Params := 7;").toInt32(), 7) << c.name << ": the next run";
+  }
 }
 
 }  // namespace
