@@ -154,7 +154,7 @@ QryCondResult BuildQryCondition(const std::vector<QryCondRow>& rows, bool proced
     if (procedureMode) {
       // Every parameter keeps its place: an empty value stands as NULL.
       std::string v = "NULL";
-      const bool empty = text::trim(r.Value1).empty() || (g == QryTypeGroup::DateTime && QryIsEmptyDate(r.Value1));
+      const bool empty = text::trim(r.Value1).empty() || ((dateEditor || g == QryTypeGroup::DateTime) && QryIsEmptyDate(r.Value1));
       if (!empty) {
         v = sqlValue(g, r.Value1, dateEditor);
         if (v.empty()) return {false, {}, r.Caption + warningOf(g)};
