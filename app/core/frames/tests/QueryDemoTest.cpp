@@ -10,8 +10,15 @@
 #include "DataClient.h"
 #include "DmMain.h"
 #include "FakeData.h"
+#include <QAbstractBarSeries>
+#include <QBarSet>
+#include <QChart>
 #include <QComboBox>
+#include <QDir>
+#include <QPixmap>
 
+#include "ChartFrame.h"
+#include "FrameGridEH.h"
 #include "FrameQPlus.h"
 #include "FrmStruts.h"
 #include "Launcher.h"
@@ -114,6 +121,65 @@ TEST_F(QueryDemoTest, TheBillQueryRestoresAdminsConditionsAndCountsOnFirebird) {
   TFormTable& t = f->FormSet.TopTables.empty() ? f->FormSet.MainTable : f->FormSet.TopTables[0];
   ASSERT_TRUE(t.DataSet && t.DataSet->active());
   EXPECT_EQ(t.DataSet->recordCount(), 12);
+}
+
+std::string saveShot(QWidget* w, const std::string& name) {
+  const std::string dir = std::string(std::getenv("FISCANA_BIN")) + "/../screenshots";
+  QDir().mkpath(QString::fromStdString(dir));
+  const std::string path = dir + "/" + name + ".png";
+  w->show();
+  QApplication::processEvents();
+  w->grab().save(QString::fromStdString(path));
+  return path;
+}
+
+TEST_F(QueryDemoTest, TheYearsTaxesChartTheSelectedCompanies) {
+  registerChartFrames();
+  auto* f = dynamic_cast<TFrmStruts*>(OpenMetaForm(2100100, ""));
+  ASSERT_NE(f, nullptr);
+  f->resize(900, 640);
+  f->show();
+  auto* grid = dynamic_cast<TFrameGridEH*>(f->frame(rgTop));
+  auto* chartFrame = dynamic_cast<TChartRegionFrame*>(f->frame(rgBottom));
+  ASSERT_NE(grid, nullptr);
+  ASSERT_NE(chartFrame, nullptr);
+  ASSERT_TRUE(guarded([&] { grid->ToggleChartRow(0, 0); }));
+  ASSERT_TRUE(guarded([&] { grid->ToggleChartRow(0, 1); }));
+  TFrameChart* ch = chartFrame->chart();
+  ASSERT_EQ(ch->pageCount(), 1);
+  QChart* qc = ch->chartOf(0);
+  ASSERT_EQ(qc->series().size(), 1);
+  auto* bars = qobject_cast<QAbstractBarSeries*>(qc->series()[0]);
+  ASSERT_NE(bars, nullptr);
+  ASSERT_EQ(bars->count(), 2);  // one bar set per company: 增值税, 个人所得税, 企业所得税, 合计
+  ASSERT_EQ(bars->barSets()[0]->count(), 4);
+  EXPECT_DOUBLE_EQ(bars->barSets()[0]->at(0), 147420);
+  EXPECT_DOUBLE_EQ(bars->barSets()[1]->at(3), 146634);
+  EXPECT_FALSE(saveShot(f, "form_2100100_chart").empty());
+
+  // The Pareto chart of the first company's taxes.
+  dataset::ClientDataSet rows;
+  rows.fieldDefs() = {{.name = "fname", .type = dataset::FieldType::String, .size = 20},
+                      {.name = "v1", .type = dataset::FieldType::Float},
+                      {.name = "v3", .type = dataset::FieldType::Float}};
+  rows.createDataSet();
+  const std::pair<const char*, double> taxes[] = {{"增值税", 147420}, {"企业所得税", 85000}, {"个人所得税", 11970}};
+  double run = 0;
+  for (const auto& [name, v] : taxes) {
+    run += v;
+    rows.append();
+    rows.field(0).setAsString(name);
+    rows.field(1).setAsFloat(v);
+    rows.field(2).setAsFloat(run * 100 / 244390);
+    rows.post();
+  }
+  TFrameChart2 pareto;
+  pareto.resize(700, 420);
+  pareto.BuildFrame();
+  pareto.LoadData(rows);
+  pareto.N2Click();
+  ASSERT_EQ(pareto.chart()->series().size(), 2);
+  EXPECT_FALSE(saveShot(&pareto, "pareto_chart2").empty());
 }
 
 }  // namespace
