@@ -149,6 +149,21 @@ TEST_F(FrameQPlusTest, TheSavedQueryIsFoundWhateverTheCaseOfTheUserCode) {
   }
 }
 
+TEST_F(FrameQPlusTest, AnIdTakenByAnotherOpeningUsesTheRowNowThere) {
+  // The other opening inserted id 42 between our read and our insert: the key is violated.
+  data->on("SQLCmd", [this](com::VariantList& a) -> Variant {
+    cmds.push_back(a[1].toString());
+    list = {{Variant(42), Variant(75), Variant("RECENT"), Variant(0), Variant("ADMIN")}};
+    throw com::OleError(-1, "violation of PRIMARY or UNIQUE KEY constraint \"PK_S_QUERYLIST\"");
+  });
+  queryForm();
+  TFrmStruts* f = open(7500100);
+  TFrameQPlus* q = qframe(f);
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->SavedQueryId, 42);
+  EXPECT_EQ(inserts(), 1);
+}
+
 TEST_F(FrameQPlusTest, OkStoresTheRowsAndTheNextOpeningRestoresThem) {
   list = {{Variant(7), Variant(75), Variant("RECENT"), Variant(0), Variant("ADMIN")}};
   queryForm();
