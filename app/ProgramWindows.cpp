@@ -1,4 +1,5 @@
 // The windows of the program's areas, registered with the launcher at start.
+#include "ChartFrame.h"
 #include "FDataFileDr.h"
 #include "FCWZBindex.h"
 #include "FEditAndCacu.h"
@@ -25,6 +26,7 @@ void registerProgramWindows() {
   reports::registerBackupWindows();
   reports::registerLinkWindows();
   app::registerListForms();
+  app::registerChartFrames();
   analysis::registerPeriodWindows();
   reports::registerVerifyWindows();
   reports::registerReportInputWindows();

@@ -326,11 +326,8 @@ void TFrmStruts::FormCreate() {
   if (MainFormBounds.isValid()) resize(MainFormBounds.size());
   else resize(798, 598);
   if (FormSet.FQryCtrl & 1) ActSearchExecute();
-  if (!framesBuilt_) {
-    // Without a query frame the form starts in the normal view.
-    if (queryView_) ActSearchExecute();
-    else buildFrames();
-  }
+  // Without a query frame the form starts in the normal view.
+  if (!framesBuilt_ && !queryView_) buildFrames();
 }
 
 void TFrmStruts::buildFrames() {

@@ -185,7 +185,13 @@ TEST_F(ListFormDemoTest, ANewBillPreviewsTheNextNumber) {
 TEST_F(ListFormDemoTest, TheProcedureLoadsOnFirebird) {
   auto* f = new TFrmStruts(2400100, "");
   f->FormCreate();
+  // The form asks for its parameters first: the search with them leaves the query view.
+  ASSERT_FALSE(f->framesBuilt());
   f->QryInfo.ConditionText = "'001','增值税'";
+  f->QryInfo.Cancelled = false;
+  f->QryInfo.Reload = true;
+  ASSERT_TRUE(guarded([&] { f->ActSearchExecute(); })) << ::testing::PrintToString(messages->texts());
+  ASSERT_TRUE(f->framesBuilt());
   f->show();
   dataset::ClientDataSet& ds = *f->FormSet.TopTables[0].DataSet;
   ASSERT_TRUE(ds.active()) << ::testing::PrintToString(messages->texts());

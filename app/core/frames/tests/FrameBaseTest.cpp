@@ -64,7 +64,7 @@ TEST_F(FrameBaseTest, TheFactoryMakesTheFrameOfEachCode) {
     const char* cls;  // nullptr: no frame
   };
   const Case cases[] = {{20, "fis::app::TFrameDetail"}, {100, "fis::app::TFrameGridEH"}, {299, "fis::app::TFrameGridEH"},
-                        {10, nullptr},  {300, nullptr}, {450, nullptr}, {500, nullptr}, {0, nullptr}, {600, nullptr}};
+                        {10, "fis::app::TFrameQPlus"}, {300, nullptr}, {450, nullptr}, {500, "fis::app::TFrameTree"}, {0, nullptr}, {600, nullptr}};
   for (const Case& c : cases) {
     std::unique_ptr<TFrameBase> fr(CreateFrame(c.code, f));
     if (!c.cls) {
