@@ -226,6 +226,21 @@ DemoLedger buildDemoLedger(const std::string& company, int firstYear) {
   return out;
 }
 
+void createLedgerTables(dbx::Connection& c) {
+  c.execute("create table t_Account (FAccountID integer not null primary key, FNumber varchar(20) not null, "
+            "FName varchar(60), FLevel integer, FDetail integer, FParentID integer, FDC char(1), FGroup integer)");
+  c.execute("create unique index t_Account_Number on t_Account (FNumber)");
+  for (const char* t : {"t_Balance", "t_ProfitLoss"}) {
+    c.execute(std::string("create table ") + t +
+              " (FAccountID integer not null, FYear integer not null, FPeriod integer not null, "
+              "FBeginBalance numeric(18,2), FDebit numeric(18,2), FCredit numeric(18,2), FYtdDebit numeric(18,2), "
+              "FYtdCredit numeric(18,2), FEndBalance numeric(18,2), FAmount numeric(18,2), FYtdAmount numeric(18,2))");
+    c.execute(std::string("create unique index ") + t + "_Key on " + t + " (FYear, FPeriod, FAccountID)");
+    // The formulas ask for an account's rows of a few months: reached from the account.
+    c.execute(std::string("create index ") + t + "_Account on " + t + " (FAccountID, FYear, FPeriod)");
+  }
+}
+
 void writeDemoLedger(const std::string& file, const DemoLedger& ledger) {
   if (std::filesystem::exists(file)) throw std::runtime_error("The ledger exists already: " + file);
   std::filesystem::create_directories(std::filesystem::path(file).parent_path());
@@ -235,18 +250,7 @@ void writeDemoLedger(const std::string& file, const DemoLedger& ledger) {
   dbx::FirebirdConnection::createDatabase(cp, false);
   try {
     auto c = dbx::openConnection(cp);
-    c->execute("create table t_Account (FAccountID integer not null primary key, FNumber varchar(20) not null, "
-               "FName varchar(60), FLevel integer, FDetail integer, FParentID integer, FDC char(1), FGroup integer)");
-    c->execute("create unique index t_Account_Number on t_Account (FNumber)");
-    for (const char* t : {"t_Balance", "t_ProfitLoss"}) {
-      c->execute(std::string("create table ") + t +
-                 " (FAccountID integer not null, FYear integer not null, FPeriod integer not null, "
-                 "FBeginBalance numeric(18,2), FDebit numeric(18,2), FCredit numeric(18,2), FYtdDebit numeric(18,2), "
-                 "FYtdCredit numeric(18,2), FEndBalance numeric(18,2), FAmount numeric(18,2), FYtdAmount numeric(18,2))");
-      c->execute(std::string("create unique index ") + t + "_Key on " + t + " (FYear, FPeriod, FAccountID)");
-      // The formulas ask for an account's rows of a few months: reached from the account.
-      c->execute(std::string("create index ") + t + "_Account on " + t + " (FAccountID, FYear, FPeriod)");
-    }
+    createLedgerTables(*c);
     c->begin();
     for (const auto& a : kChart)
       c->execute("insert into t_Account values (?, ?, ?, ?, ?, ?, ?, ?)",

@@ -8,6 +8,12 @@
 #include <string>
 #include <vector>
 
+namespace fis {
+namespace dbx {
+class Connection;
+}
+}  // namespace fis
+
 namespace fis::schema {
 
 struct LedgerAccount {
@@ -36,6 +42,10 @@ struct DemoLedger {
 
 // The ledger of demo company "001" or "002" over firstYear-01 .. (firstYear+1)-03.
 DemoLedger buildDemoLedger(const std::string& company, int firstYear = 2006);
+
+// The tables of the demo product's ledger (t_Account, t_Balance, t_ProfitLoss) with their
+// indexes, in an empty database.
+void createLedgerTables(dbx::Connection& c);
 
 // Writes <file> (an embedded Firebird database; it must not exist) with t_Account, t_Balance
 // and t_ProfitLoss of the ledger.

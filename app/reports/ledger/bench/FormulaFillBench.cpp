@@ -12,6 +12,7 @@
 
 #include "DataClient.h"
 #include "DbConnection.h"
+#include "DemoLedger.h"
 #include "EvaluateFormula.h"
 #include "FirebirdConnection.h"
 #include "FormulaContext.h"
@@ -38,17 +39,7 @@ void makeLedger(const std::string& file) {
   cp.database = file;
   dbx::FirebirdConnection::createDatabase(cp, false);
   auto c = dbx::openConnection(cp);
-  c->execute("create table t_Account (FAccountID integer not null primary key, FNumber varchar(20) not null, "
-             "FName varchar(60), FLevel integer, FDetail integer, FParentID integer, FDC char(1), FGroup integer)");
-  c->execute("create unique index t_Account_Number on t_Account (FNumber)");
-  for (const char* t : {"t_Balance", "t_ProfitLoss"}) {
-    c->execute(std::string("create table ") + t +
-               " (FAccountID integer not null, FYear integer not null, FPeriod integer not null, "
-               "FBeginBalance numeric(18,2), FDebit numeric(18,2), FCredit numeric(18,2), FYtdDebit numeric(18,2), "
-               "FYtdCredit numeric(18,2), FEndBalance numeric(18,2), FAmount numeric(18,2), FYtdAmount numeric(18,2))");
-    c->execute(std::string("create unique index ") + t + "_Key on " + t + " (FYear, FPeriod, FAccountID)");
-    c->execute(std::string("create index ") + t + "_Account on " + t + " (FAccountID, FYear, FPeriod)");
-  }
+  schema::createLedgerTables(*c);
   // Accounts 1000.. as level 1, balances of every account for 1990-01 .. 2031-08 (1,000,000 rows
   // in t_Balance), profit-and-loss movements for the 6xxx accounts.
   c->execute("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 2000) DO BEGIN "
