@@ -24,7 +24,7 @@ std::map<std::string, Entry>& entries() {
 
 struct Corpus {
   const char* target;
-  const char* folder;  // holds seeds/ and found/
+  const char* folder;  // holds seeds/ and found/, and may name more seed folders in seeds.also
 };
 const Corpus kCorpora[] = {
 #include "FuzzCorpora.inc"
@@ -39,6 +39,18 @@ std::vector<std::filesystem::path> inputsIn(const std::filesystem::path& dir) {
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.is_regular_file() && e.path().filename().string()[0] != '.') out.push_back(e.path());
   std::sort(out.begin(), out.end());
+  return out;
+}
+
+// More seeds a target takes from files the project keeps anyway (its test scripts, say): each line
+// of <folder>/seeds.also is a folder relative to <folder> and the ending of the files it gives.
+std::vector<std::filesystem::path> alsoSeeds(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> out;
+  std::ifstream list(folder / "seeds.also");
+  std::string dir, ending;
+  while (list >> dir >> ending)
+    for (const auto& p : inputsIn(folder / dir))
+      if (p.extension() == ending) out.push_back(p);
   return out;
 }
 
@@ -57,7 +69,8 @@ TEST(fuzz_replay, EverySeedAndFindingOfEveryTarget) {
     SCOPED_TRACE(c.target);
     auto it = entries().find(c.target);
     ASSERT_NE(it, entries().end()) << "no entry point registered";
-    const auto seeds = inputsIn(std::filesystem::path(c.folder) / "seeds");
+    auto seeds = inputsIn(std::filesystem::path(c.folder) / "seeds");
+    for (auto& f : alsoSeeds(c.folder)) seeds.push_back(f);
     EXPECT_FALSE(seeds.empty()) << "no seeds in " << c.folder;
     auto inputs = seeds;
     for (auto& f : inputsIn(std::filesystem::path(c.folder) / "found")) inputs.push_back(f);

@@ -34,6 +34,11 @@ scratch=$build/fuzz-scratch/$target
 mkdir -p "$corpus" "$findings" "$scratch"
 folders=("$corpus" "$home/seeds")
 [ -d "$home/found" ] && folders+=("$home/found")
+# Further seed folders the target takes from files the project keeps anyway (seeds.also: a folder
+# relative to the target's folder and a file ending on each line).
+if [ -f "$home/seeds.also" ]; then
+  while read -r dir _; do [ -n "$dir" ] && [ -d "$home/$dir" ] && folders+=("$home/$dir"); done < "$home/seeds.also"
+fi
 
 # Inputs run in a folder of their own: a script's relative paths and scratch files land there.
 cd "$scratch"
