@@ -256,25 +256,44 @@ Variant GetDataList(const std::string& sql, int limit, const std::string& fields
   });
 }
 
-Variant BuildScriptContext(const DispatchPtr& caller, bool createOwn, bool debug) {
-  Session& s = session();
+Variant MakeScriptContext(const ScriptContextValues& v) {
   Variant ctx = Variant::array(0, 14);
   auto& a = ctx.arrMut().items;
-  a[0] = Variant(createOwn);
-  a[1] = caller ? Variant(caller) : (s.DataObj ? Variant(s.DataObj) : Variant());
-  a[2] = Variant(UserInfo.DBToken);
-  a[3] = Variant(UserInfo.Host);
-  a[4] = Variant(static_cast<int32_t>(UserInfo.IsRemote ? 1 : 0));
-  a[5] = Variant(static_cast<int32_t>(UserInfo.ConType));
-  a[6] = Variant(static_cast<int32_t>(UserInfo.ConPort));
-  a[7] = Variant(s.CurCnnStr);
-  a[8] = Variant(UserInfo.ScriptDB);
-  a[9] = Variant(GetMsgCaption());
-  a[10] = Variant(debug);
-  a[11] = Variant(static_cast<int32_t>(UserInfo.IsFireBird));
-  a[12] = Variant(com::programFolder() + "/");
-  a[13] = Variant(static_cast<int64_t>(s.AppWindowHandle));
+  a[0] = Variant(v.createOwn);
+  a[1] = v.dataObj ? Variant(v.dataObj) : Variant();
+  a[2] = Variant(v.token);
+  a[3] = Variant(v.host);
+  a[4] = Variant(static_cast<int32_t>(v.remote ? 1 : 0));
+  a[5] = Variant(static_cast<int32_t>(v.conType));
+  a[6] = Variant(static_cast<int32_t>(v.conPort));
+  a[7] = Variant(v.cnnText);
+  a[8] = Variant(v.scriptDB);
+  a[9] = Variant(v.caption);
+  a[10] = Variant(v.debug);
+  a[11] = Variant(static_cast<int32_t>(v.isFireBird));
+  a[12] = Variant(v.programFolder);
+  a[13] = Variant(v.windowHandle);
   return ctx;
+}
+
+Variant BuildScriptContext(const DispatchPtr& caller, bool createOwn, bool debug) {
+  Session& s = session();
+  ScriptContextValues v;
+  v.createOwn = createOwn;
+  v.dataObj = caller ? caller : s.DataObj;
+  v.token = UserInfo.DBToken;
+  v.host = UserInfo.Host;
+  v.remote = UserInfo.IsRemote;
+  v.conType = UserInfo.ConType;
+  v.conPort = UserInfo.ConPort;
+  v.cnnText = s.CurCnnStr;
+  v.scriptDB = UserInfo.ScriptDB;
+  v.caption = GetMsgCaption();
+  v.debug = debug;
+  v.isFireBird = UserInfo.IsFireBird;
+  v.programFolder = com::programFolder() + "/";
+  v.windowHandle = s.AppWindowHandle;
+  return MakeScriptContext(v);
 }
 
 Variant InvokeExecScript(const std::string& scriptText, const Variant& params, int scriptType) {

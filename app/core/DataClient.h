@@ -75,6 +75,21 @@ Variant GetDocCode(int formId, int codeType, int count);
 Variant GetDataList(const std::string& sql, int limit, const std::string& fields);
 
 // Scripts.
+// The items 0-13 of a script context array.
+struct ScriptContextValues {
+  bool createOwn = false;
+  DispatchPtr dataObj;
+  std::string token, host;
+  bool remote = false;
+  int conType = 0, conPort = 0;
+  std::string cnnText, scriptDB, caption;  // caption in clear text
+  bool debug = false;
+  int isFireBird = 0;
+  std::string programFolder;  // ends in "/"
+  int64_t windowHandle = 0;
+};
+Variant MakeScriptContext(const ScriptContextValues& v);
+// The context of the session: its data-access object (or `caller`), token and settings.
 Variant BuildScriptContext(const DispatchPtr& caller, bool createOwn, bool debug);
 Variant InvokeExecScript(const std::string& scriptText, const Variant& params, int scriptType);
 Variant RunScript(const DispatchPtr& caller, const std::string& scriptText, const Variant& userParams,

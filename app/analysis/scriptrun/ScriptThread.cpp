@@ -43,23 +43,20 @@ ScriptSessionSnapshot ScriptSessionSnapshot::take() {
 }
 
 Variant SnapshotScriptContext(const ScriptSessionSnapshot& s, const DispatchPtr& caller) {
-  Variant ctx = Variant::array(0, 14);
-  auto& a = ctx.arrMut().items;
-  a[0] = Variant(false);
-  a[1] = caller ? Variant(caller) : Variant();
-  a[2] = Variant(s.DBToken);
-  a[3] = Variant(s.Host);
-  a[4] = Variant(static_cast<int32_t>(s.IsRemote ? 1 : 0));
-  a[5] = Variant(static_cast<int32_t>(s.ConType));
-  a[6] = Variant(static_cast<int32_t>(s.ConPort));
-  a[7] = Variant(s.CurCnnStr);
-  a[8] = Variant(s.ScriptDB);
-  a[9] = Variant(s.MsgCaption);
-  a[10] = Variant(false);
-  a[11] = Variant(static_cast<int32_t>(s.IsFireBird));
-  a[12] = Variant(s.ProgramFolder);
-  a[13] = Variant(static_cast<int64_t>(s.AppWindowHandle));
-  return ctx;
+  app::ScriptContextValues v;
+  v.dataObj = caller;
+  v.token = s.DBToken;
+  v.host = s.Host;
+  v.remote = s.IsRemote;
+  v.conType = s.ConType;
+  v.conPort = s.ConPort;
+  v.cnnText = s.CurCnnStr;
+  v.scriptDB = s.ScriptDB;
+  v.caption = s.MsgCaption;
+  v.isFireBird = s.IsFireBird;
+  v.programFolder = s.ProgramFolder;
+  v.windowHandle = s.AppWindowHandle;
+  return app::MakeScriptContext(v);
 }
 
 bool holdsObject(const Variant& v) {
