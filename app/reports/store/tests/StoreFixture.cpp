@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include <QProcess>
+#include <filesystem>
 
 #include "ClientDataSet.h"
 #include "DataClient.h"
@@ -11,24 +11,16 @@ namespace fis::reports::testing {
 
 namespace {
 constexpr const char* kPassword = "store-Pass.1";
-std::string bin(const char* name) { return std::string(std::getenv("FISCANA_BIN")) + "/" + name; }
 }  // namespace
 
 void StoreTest::SetUp() {
   SessionTest::SetUp();
   app::testing::ensureQtApp();
   app::session().factory = nullptr;
-  folder = app::testing::freshFolder(std::string("store_") +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  setenv("FISCANA_REGISTRY", (folder + "/classes.reg").c_str(), 1);
-  ASSERT_EQ(QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
-                              {QString::fromStdString(folder + "/demo"), "--admin-password", kPassword}),
-            0);
-  app::session().ConfigFolder = folder + "/demo";
-  app::UserInfo.IsRemote = false;
-  ASSERT_TRUE(app::GetDBConfig().isArray()) << "no catalogue in " << folder;
-  app::UserInfo.AcctSetIndex = 0;
-  app::MakeDBToken(0);
+  const std::string demo = app::testing::copyOfDemo(kPassword);
+  folder = std::filesystem::path(demo).parent_path().string();
+  std::string why;
+  ASSERT_TRUE(app::testing::useDemo(demo, "", &why)) << why;
   // Whatever the demo stores, the tests start from no stored statements or standards.
   for (const char* t : {"ZQ_FINANCEDATAENTRY", "ZQ_FINANCEDATA", "ZQ_LIBSTANDARDENTRY", "ZQ_LIBSTANDARD"})
     exec(std::string("delete from ") + t);
