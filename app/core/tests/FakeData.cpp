@@ -143,6 +143,7 @@ void SessionTest::queueObject(const std::string& progId, std::shared_ptr<com::Di
 #include <map>
 #include <stdexcept>
 
+#include "ClientDataSet.h"
 #include "DataClient.h"
 #include "UserInfo.h"
 
@@ -219,6 +220,24 @@ bool useDemo(const std::string& demo, const std::string& company, std::string* w
   MakeDBToken(index);
   SetFireBirdFlag(sets.at(index).at(6).toStringOr());
   return true;
+}
+
+std::vector<std::string> queryRows(const std::string& sql) {
+  dataset::ClientDataSet ds;
+  ds.setData(GetDataBySQL(sql, -1));
+  std::vector<std::string> out;
+  if (!ds.active()) return out;
+  for (ds.first(); !ds.eof(); ds.next()) {
+    std::vector<std::string> f;
+    for (int i = 0; i < ds.fieldCount(); ++i) f.push_back(text::trim(ds.field(i).asString()));
+    out.push_back(text::join(f, " "));
+  }
+  return out;
+}
+
+std::string queryScalar(const std::string& sql) {
+  const auto r = queryRows(sql);
+  return r.empty() ? std::string("<none>") : r[0];
 }
 
 bool logInToDemo(const std::string& demo, const std::string& user, const std::string& password,

@@ -33,23 +33,9 @@ void StoreTest::TearDown() {
   SessionTest::TearDown();
 }
 
-std::vector<std::string> StoreTest::rows(const std::string& sql) {
-  dataset::ClientDataSet ds;
-  ds.setData(app::GetDataBySQL(sql, -1));
-  std::vector<std::string> out;
-  if (!ds.active()) return out;
-  for (ds.first(); !ds.eof(); ds.next()) {
-    std::vector<std::string> f;
-    for (int i = 0; i < ds.fieldCount(); ++i) f.push_back(text::trim(ds.field(i).asString()));
-    out.push_back(text::join(f, " "));
-  }
-  return out;
-}
+std::vector<std::string> StoreTest::rows(const std::string& sql) { return app::testing::queryRows(sql); }
 
-std::string StoreTest::scalar(const std::string& sql) {
-  const auto r = rows(sql);
-  return r.empty() ? std::string("<none>") : r[0];
-}
+std::string StoreTest::scalar(const std::string& sql) { return app::testing::queryScalar(sql); }
 
 void StoreTest::exec(const std::string& sql) { app::SQLCmd(sql); }
 
