@@ -13,6 +13,7 @@
 #include "FReportDelete.h"
 #include "FReportTotal.h"
 #include "FReportInput.h"
+#include "FZqWord.h"
 #include "FwhCompany.h"
 #include "PeriodWindows.h"
 #include "ScriptRuns.h"
@@ -39,6 +40,7 @@ void registerProgramWindows() {
   analysis::registerDupontWindow();
   reports::registerArchiveWindows();
   reports::registerTotalWindows();
+  analysis::registerWordReportWindows();
 }
 
 }  // namespace fis

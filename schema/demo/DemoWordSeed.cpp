@@ -13,7 +13,8 @@ constexpr const char* kScript = R"PAS(program DemoParagraph;
 var
   db: TDBCore;
   V, P, Ctx, W, D, T, Chart, Cds, Q: Variant;
-  Folder, Number, Name, Assets, Profit: string;
+  Folder, Number, Name, Company, Assets, Profit: string;
+  AssetsValue, ProfitValue: Double;
   Drawn: Integer;
 begin
   V := Params[1];
@@ -43,12 +44,16 @@ begin
     Ctx[1] := P;
   end;
   db := TDBCore.Create(Ctx);
+  db.InitPeriod;
   Q := TClientDataSet.Create(nil);
   Q.Data := db._GetDataBySQL('select FtempName from vx_template where FtempNumber=' + QuotedStr(Number));
   Name := Number;
   if Q.RecordCount > 0 then Name := Trim(Q.FieldByName('FtempName').AsString);
-  Assets := FormatFloat('#,##0.00', StrToFloat(db.GETT('BALANCE,8,QM,XCOMPANY,0,0')));
-  Profit := FormatFloat('#,##0.00', StrToFloat(db.GETT('PROFIT,9,LJ,XCOMPANY,0,0')));
+  Company := db.GetParamsToString(1);
+  AssetsValue := StrToFloat(db.GETT('BALANCE,8,QM,' + Company + ',0,0'));
+  ProfitValue := StrToFloat(db.GETT('PROFIT,9,LJ,' + Company + ',0,0'));
+  Assets := FormatFloat('#,##0.00', AssetsValue);
+  Profit := FormatFloat('#,##0.00', ProfitValue);
 
   W := CreateOleObject('Word.Application');
   D := W.Documents.Add;
@@ -84,7 +89,7 @@ begin
   Cds.FieldByName('FseriesNo').AsInteger := 1;
   Cds.FieldByName('Flabel').AsString := '资产总计';
   Cds.FieldByName('FxSeriesContent').AsString := Name;
-  Cds.FieldByName('fResult').AsFloat := StrToFloat(db.GETT('BALANCE,8,QM,XCOMPANY,0,0'));
+  Cds.FieldByName('fResult').AsFloat := AssetsValue;
   Cds.FieldByName('Fxh').AsInteger := 1;
   Cds.FieldByName('Fcxh').AsInteger := 1;
   Cds.Post;
@@ -94,7 +99,7 @@ begin
   Cds.FieldByName('FseriesNo').AsInteger := 1;
   Cds.FieldByName('Flabel').AsString := '净利润';
   Cds.FieldByName('FxSeriesContent').AsString := Name;
-  Cds.FieldByName('fResult').AsFloat := StrToFloat(db.GETT('PROFIT,9,LJ,XCOMPANY,0,0'));
+  Cds.FieldByName('fResult').AsFloat := ProfitValue;
   Cds.FieldByName('Fxh').AsInteger := 2;
   Cds.FieldByName('Fcxh').AsInteger := 2;
   Cds.Post;
