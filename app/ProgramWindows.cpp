@@ -14,6 +14,7 @@
 #include "FReportDelete.h"
 #include "FReportTotal.h"
 #include "FReportInput.h"
+#include "FZqWord.h"
 #include "FwhCompany.h"
 #include "PeriodWindows.h"
 #include "ScriptRuns.h"
@@ -41,6 +42,7 @@ void registerProgramWindows() {
   reports::registerArchiveWindows();
   reports::registerTotalWindows();
   analysis::registerTemplateEditorWindow();
+  analysis::registerWordReportWindows();
 }
 
 }  // namespace fis
