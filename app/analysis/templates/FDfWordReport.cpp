@@ -193,8 +193,8 @@ TFDfWordReport::TFDfWordReport(QWidget* parent) : TFS3Base(parent) {
   on("BtnCloseWord", [this] { CloseWord(); });
   connect(industries_, &QTreeWidget::currentItemChanged, this,
           [this](QTreeWidgetItem* node) { app::guarded([this, node] { IndustryChanged(node); }); });
-  connect(templateView_, &QTableView::clicked, this, [this](const QModelIndex& i) {
-    if (templates_.active() && i.isValid()) templates_.setRecNo(i.row() + 1);
+  connect(templateView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& i) {
+    if (templates_.active() && i.isValid() && i.row() < templates_.recordCount()) templates_.setRecNo(i.row() + 1);
   });
   connect(productLines_, &QListWidget::itemChanged, this, [this](QListWidgetItem* changed) {
     if (checking_ || changed->checkState() != Qt::Checked) return;
@@ -359,13 +359,14 @@ void TFDfWordReport::loadTemplates() {
 }
 
 bool TFDfWordReport::SelectTemplate(const std::string& number) {
-  if (!templates_.active()) return false;
+  if (!templates_.active() || templates_.isEmpty()) return false;
+  const int held = templates_.recNo();
   for (templates_.first(); !templates_.eof(); templates_.next())
     if (text::sameText(trimmed(templates_, "FtempNumber"), number)) {
       templateView_->selectRow(templates_.recNo() - 1);
       return true;
     }
-  templates_.first();
+  templates_.setRecNo(held);
   return false;
 }
 
@@ -390,7 +391,7 @@ void TFDfWordReport::layoutColumns(int p) {
       if (text::sameText(ds.field(f).fieldName(), c.field)) shown = &c;
     captions << (shown ? QString(shown->caption) : QString());
     grid->setColumnHidden(f, !shown);
-    if (shown && !shown->picks.empty()) {
+    if (shown && !shown->picks.empty() && !grid->itemDelegateForColumn(f)) {
       QStringList picks;
       for (const char* v : shown->picks) picks << v;
       grid->setItemDelegateForColumn(f, new PickListDelegate(picks, grid));
@@ -584,6 +585,7 @@ std::string TFDfWordReport::ExportTemplate(const std::string& chosen) {
   }
   const std::string folder = chosen.empty() ? reports::linkDialogs().chooseFolder("导出模板", app::WorkFolder()) : chosen;
   if (folder.empty()) return {};
+  if (details_.loaded()) flushKnowledge();
   TtempInOut io;
   io.SetWorkFolder(folder);
   TtempInOut::Attributes a;

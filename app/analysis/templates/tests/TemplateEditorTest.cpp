@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,6 +14,7 @@
 
 #include "DataClient.h"
 #include "FDfWordReport.h"
+#include "FormulaWizards.h"
 #include "MessageService.h"
 #include "OpenArgs.h"
 #include "ScriptRuns.h"
@@ -461,6 +463,45 @@ TEST_F(TemplateEditorTest, OpenArgsChooseIndustryTemplateAndPage) {
     EXPECT_EQ(w.details().page(3).recordCount(), 1);
     if (c.page == 3) screenshot(&w, "templateeditor-chart-page");
   }
+}
+
+TEST_F(TemplateEditorTest, WizardFormulasAreAddedToTheCurrentRow) {
+  struct Case {
+    const char* name;
+    int page;
+    bool opens;
+    const char* formula;  // FFormular afterwards
+  };
+  const Case cases[] = {
+      {"a formula is extended", 2, true, "=1+GETT(\"BALANCE,8,QM,001,0,0\")"},
+      {"an empty formula begins with =", 4, true, "=GETT(\"BALANCE,8,QM,001,0,0\")"},
+      {"pages without formulas open nothing", 7, false, ""},
+  };
+  onModal = [](QDialog* d) {
+    if (auto* g = dynamic_cast<reports::TFGetTguid*>(d)) g->formula = "=GETT(\"BALANCE,8,QM,001,0,0\")";
+    return int(QDialog::Accepted);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    modalShown.clear();
+    auto w = editor("T-1");
+    w->setPage(c.page);
+    w->GettWizard();
+    EXPECT_EQ(modalShown.size(), c.opens ? 1u : 0u);
+    if (!c.opens) continue;
+    EXPECT_EQ(w->details().page(c.page).fieldByName("FFormular").asString(), c.formula);
+    if (c.page == 2) {
+      EXPECT_EQ(w->formulaBox()->toPlainText().toStdString(), c.formula);
+    }
+  }
+  // Acct without a default link: the link check says so and no wizard opens.
+  modalShown.clear();
+  auto w = editor("T-1");
+  w->setPage(2);
+  w->AcctWizard();
+  EXPECT_TRUE(modalShown.empty());
+  EXPECT_EQ(messages->shown.size(), 1u);
+  EXPECT_EQ(w->details().page(2).fieldByName("FFormular").asString(), "=1");
 }
 
 }  // namespace
