@@ -470,7 +470,8 @@ void TFDfWordReport::flushKnowledge() {
     ds.first();
     held = app::BlobFieldToStr(ds, "Fknowledge");
   }
-  if (text == held || (ds.isEmpty() && text.empty())) return;
+  // The editor keeps line ends as "\n": a text only read is not written back.
+  if (text == text::replaceAll(held, "\r\n", "\n") || (ds.isEmpty() && text.empty())) return;
   dataset::ClientDataSet& row = details_.rowOf(kKnowledgePage);
   row.edit();
   row.fieldByName("Fknowledge").setAsString(text);

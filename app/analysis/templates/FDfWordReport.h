@@ -69,6 +69,7 @@ class TFDfWordReport : public reports::TFS3Base, public app::OpenArgsTarget {
   QPlainTextEdit* reportScript() const { return reportScript_; }
   QPlainTextEdit* testScript() const { return testScript_; }
   QPlainTextEdit* formulaBox() const { return formula_; }
+  QPlainTextEdit* knowledgeEditor() const { return knowledge_; }
   QLineEdit* wordPath(int page) const;
   QToolButton* button(const char* name) const;
   QTreeWidget* industryTree() const { return industries_; }

@@ -370,6 +370,7 @@ TEST_F(TemplateEditorTest, AnExportHoldsFifteenDataSetsAndImportsElsewhere) {
     if (c.read) {
       ASSERT_TRUE(w.ReadTemplate());
       setField(w.details().page(1), "FindexName", com::Variant("unsaved"));
+      w.knowledgeEditor()->setPlainText("新的理论含义");
     }
     const std::string out = folder + "/export-" + std::to_string(c.read);
     fs::create_directories(out);
@@ -390,6 +391,7 @@ TEST_F(TemplateEditorTest, AnExportHoldsFifteenDataSetsAndImportsElsewhere) {
       for (size_t t = 1; t < expected.size(); ++t) expected[t].clear();
     } else {
       for (auto& row : expected[2]) row = text::replaceAll(row, "src", "unsaved");
+      for (auto& row : expected[9]) row = text::replaceAll(row, "src", "新的理论含义");
     }
     EXPECT_EQ(stored("T-1"), expected);
     EXPECT_EQ(storedCount("T-2"), 15u);
