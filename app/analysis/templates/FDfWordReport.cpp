@@ -564,7 +564,7 @@ bool TFDfWordReport::Preview(const std::string& chosen) {
   v.baseMonth = reports::FormulaBaseMonth;
   v.outputFolder = folder;
   v.templ = details_.number();
-  const bool evaluation = !details_.number().empty() && (details_.number()[0] == 'A' || details_.number()[0] == 'a');
+  const bool evaluation = !details_.number().empty() && details_.number()[0] == 'A';
   const std::string script = (evaluation ? testScript_ : reportScript_)->toPlainText().toStdString();
   previewError_.clear();
   statusBar()->showMessage("预览运行中...");

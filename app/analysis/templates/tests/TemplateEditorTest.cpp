@@ -15,6 +15,7 @@
 #include "DataClient.h"
 #include "FDfWordReport.h"
 #include "FormulaWizards.h"
+#include "LedgerLinks.h"
 #include "MessageService.h"
 #include "OpenArgs.h"
 #include "ScriptRuns.h"
@@ -436,6 +437,32 @@ TEST_F(TemplateEditorTest, WordPagesTakeWordFilesAndOpenAFileOfTheirOwn) {
   EXPECT_TRUE(w->button("BtnCloseWord")->isEnabled());
   w->CloseWord();
   EXPECT_TRUE(w->button("BtnOpenWord")->isEnabled());
+  // 引出Word writes the page's document where the save dialog says and shows the name.
+  const std::string exported = folder + "/引出.dotx";
+  reports::linkDialogs().saveFile = [&](const std::string&, const std::string&, const std::string&) { return exported; };
+  ASSERT_TRUE(w->ExportWord());
+  EXPECT_EQ(readFile(exported), docx);
+  EXPECT_EQ(w->wordPath(kWordPage)->text().toStdString(), exported);
+}
+
+TEST_F(TemplateEditorTest, ScriptPagesSaveTheEditorsText) {
+  addTemplate("T-3", "空模板", "", false);
+  auto w = editor("T-3");
+  for (int p : {kScriptPage, kTestScriptPage}) {
+    SCOPED_TRACE(p);
+    QPlainTextEdit* e = p == kScriptPage ? w->reportScript() : w->testScript();
+    e->setPlainText(QString::fromStdString("begin end. // " + std::to_string(p)));
+    w->SaveScript(p);
+    w->SaveScript(p);  // the row made by the first save takes the text again
+    ASSERT_EQ(w->details().page(p).recordCount(), 1);
+    EXPECT_EQ(w->details().page(p).fieldByName("Finterid").asInteger(), 1);
+  }
+  ASSERT_TRUE(w->SaveAll());
+  EXPECT_EQ(scalar("select Fscripter from vx_scripter where FtempNumber='T-3'"), "begin end. // 9");
+  EXPECT_EQ(scalar("select Fscripter from vx_testScript where FtempNumber='T-3'"), "begin end. // 13");
+  w->setPage(kScriptPage);
+  w->DeleteRecord();
+  EXPECT_TRUE(w->reportScript()->toPlainText().isEmpty());
 }
 
 TEST_F(TemplateEditorTest, OpenArgsChooseIndustryTemplateAndPage) {
