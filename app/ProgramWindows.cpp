@@ -2,6 +2,7 @@
 #include "ChartFrame.h"
 #include "FDataFileDr.h"
 #include "FCWZBindex.h"
+#include "FDfWordReport.h"
 #include "FEditAndCacu.h"
 #include "FduponAnalysis.h"
 #include "FrmStruts.h"
@@ -13,6 +14,7 @@
 #include "FReportDelete.h"
 #include "FReportTotal.h"
 #include "FReportInput.h"
+#include "FZqWord.h"
 #include "FwhCompany.h"
 #include "PeriodWindows.h"
 #include "ScriptRuns.h"
@@ -39,6 +41,8 @@ void registerProgramWindows() {
   analysis::registerDupontWindow();
   reports::registerArchiveWindows();
   reports::registerTotalWindows();
+  analysis::registerTemplateEditorWindow();
+  analysis::registerWordReportWindows();
 }
 
 }  // namespace fis
