@@ -1,5 +1,7 @@
 #include "FakeData.h"
 
+#include <filesystem>
+
 #include "com/ServerObjects.h"
 #include "text/Strings.h"
 
@@ -122,10 +124,22 @@ void SessionTest::SetUp() {
   };
 }
 
+namespace {
+// The demo copies the running test made.
+std::vector<std::string>& demoCopies() {
+  static std::vector<std::string> copies;
+  return copies;
+}
+}  // namespace
+
 void SessionTest::TearDown() {
   com::installMessageService(nullptr);
   session().reset();
   UserInfo.reset();
+  // Each copy of the demo is tens of megabytes: a passed test leaves none behind.
+  for (const std::string& folder : demoCopies())
+    if (!HasFailure()) std::filesystem::remove_all(folder);
+  demoCopies().clear();
 }
 
 void SessionTest::queueObject(const std::string& progId, std::shared_ptr<com::Dispatch> obj) {
@@ -139,7 +153,6 @@ void SessionTest::queueObject(const std::string& progId, std::shared_ptr<com::Di
 #include <QProcess>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -201,6 +214,7 @@ std::string copyOfDemo(const std::string& adminPassword) {
   if (std::filesystem::exists(from + "/../classes.reg"))
     std::filesystem::copy_file(from + "/../classes.reg", base + "/classes.reg");
   setenv("FISCANA_REGISTRY", (base + "/classes.reg").c_str(), 1);
+  demoCopies().push_back(base);
   return demo;
 }
 
