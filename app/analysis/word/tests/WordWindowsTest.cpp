@@ -19,6 +19,7 @@
 #include "DataClient.h"
 #include "DataSetHelpers.h"
 #include "FZqWord.h"
+#include "LedgerLinks.h"
 #include "FevaluationCredit.h"
 #include "MessageService.h"
 #include "ScriptThread.h"
@@ -265,6 +266,50 @@ TEST_F(WordWindowsTest, TemplateDeletionEmptiesTheFifteenTables) {
   EXPECT_TRUE(w.chain().selected().empty());
   EXPECT_EQ(findTemplateItem(w.templateList(), "DEL-1"), nullptr);
   for (const auto& t : tables) app::SQLCmd("delete from " + t + " where FtempNumber='KEEP-1'");
+}
+
+TEST_F(WordWindowsTest, TheFolderDialogIsAskedOnceAndStartsInTheWorkFolder) {
+  setenv("FISCANA_WORK_DIR", out_.c_str(), 1);
+  std::vector<std::string> starts;
+  std::string answer;  // cancelled
+  auto saved = reports::linkDialogs().chooseFolder;
+  reports::linkDialogs().chooseFolder = [&](const std::string&, const std::string& start) {
+    starts.push_back(start);
+    return answer;
+  };
+  {
+    // The analysis report stops on cancel; the next 报告 takes the work folder without asking.
+    TFZqWord w;
+    ASSERT_TRUE(w.tickTemplate("CW-002"));
+    w.ReportClick();
+    EXPECT_FALSE(w.chain().running());
+    EXPECT_FALSE(fs::exists(out_ + "/qr(2006年1月份).docx"));
+    w.ReportClick();
+    ASSERT_TRUE(runToEnd(w.chain()));
+    EXPECT_TRUE(fs::exists(out_ + "/qr(2006年1月份).docx"));
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0], out_);
+  }
+  {
+    // The credit evaluation goes on with the work folder; a chosen folder is kept.
+    TFevaluationCredit c(6300);
+    ASSERT_TRUE(c.tickTemplate("CW-002"));
+    c.ReportClick();
+    ASSERT_TRUE(runToEnd(c.chain()));
+    EXPECT_TRUE(fs::exists(out_ + "/演示公司甲(2006年1月份).docx"));
+    TFevaluationCredit d(6300);
+    answer = out_ + "/chosen";
+    fs::create_directories(answer);
+    ASSERT_TRUE(d.tickTemplate("CW-002"));
+    d.ReportClick();
+    ASSERT_TRUE(runToEnd(d.chain()));
+    d.ReportClick();
+    ASSERT_TRUE(runToEnd(d.chain()));
+    EXPECT_TRUE(fs::exists(answer + "/演示公司甲(2006年1月份).docx"));
+    EXPECT_EQ(starts.size(), 3u);
+  }
+  reports::linkDialogs().chooseFolder = saved;
+  unsetenv("FISCANA_WORK_DIR");
 }
 
 TEST_F(WordWindowsTest, JudgeReportGoesThroughTheHook) {
