@@ -312,6 +312,43 @@ TEST_F(WordWindowsTest, TheFolderDialogIsAskedOnceAndStartsInTheWorkFolder) {
   unsetenv("FISCANA_WORK_DIR");
 }
 
+TEST_F(WordWindowsTest, OpenArgsPresetTheWindowsAsClicksDo) {
+  TFZqWord z;
+  z.applyOpenArgs(app::OpenArgs::parse("templates=CW-002,CW-001;period=2006-12;mode=quarter;quarter=3;folder=" + out_));
+  ASSERT_EQ(z.chain().selected().size(), 2u);
+  EXPECT_EQ(z.chain().selected()[0].number, "CW-002");  // the order of the list given
+  EXPECT_EQ(z.periodBox()->value().kind, ReportPeriodKind::Quarter);
+  EXPECT_EQ(z.periodBox()->value().quarter, 3);
+  EXPECT_EQ(z.periodBox()->value().month, 12);
+  EXPECT_EQ(z.chain().folder(), out_);
+  TFevaluationCredit c(6300);
+  c.applyOpenArgs(app::OpenArgs::parse("industry=0101;company=002;mode=按半年;half=下;templates=ZH-001;judge"));
+  EXPECT_EQ(c.companyNumber(), "002");
+  EXPECT_TRUE(c.periodBox()->value().secondHalf);
+  EXPECT_EQ(c.periodBox()->value().kind, ReportPeriodKind::HalfYear);
+  EXPECT_TRUE(c.judgeReportShown());
+  struct Bad {
+    bool credit;
+    const char* text;
+    const char* names;
+  };
+  const std::vector<Bad> bad = {{false, "templates=CW-404", "CW-404"}, {false, "half=上", "half"},
+                                {false, "mode=weekly", "mode"},        {true, "company=999", "999"},
+                                {true, "industry=77", "77"},          {false, "colour=red", "colour"},
+                                {false, "run", "run"}};
+  for (const auto& b : bad) {
+    TFZqWord zw;
+    TFevaluationCredit cw(6300);
+    app::OpenArgsTarget& t = b.credit ? static_cast<app::OpenArgsTarget&>(cw) : zw;
+    try {
+      t.applyOpenArgs(app::OpenArgs::parse(b.text));
+      ADD_FAILURE() << b.text;
+    } catch (const app::OpenArgError& e) {
+      EXPECT_NE(std::string(e.what()).find(b.names), std::string::npos) << b.text << ": " << e.what();
+    }
+  }
+}
+
 TEST_F(WordWindowsTest, JudgeReportGoesThroughTheHook) {
   TFevaluationCredit w(6900);
   EXPECT_EQ(w.windowTitle().toStdString(), "财税分析");
