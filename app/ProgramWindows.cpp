@@ -2,6 +2,7 @@
 #include "ChartFrame.h"
 #include "FDataFileDr.h"
 #include "FCWZBindex.h"
+#include "FDfWordReport.h"
 #include "FEditAndCacu.h"
 #include "FduponAnalysis.h"
 #include "FrmStruts.h"
@@ -40,6 +41,7 @@ void registerProgramWindows() {
   analysis::registerDupontWindow();
   reports::registerArchiveWindows();
   reports::registerTotalWindows();
+  analysis::registerTemplateEditorWindow();
   analysis::registerWordReportWindows();
 }
 

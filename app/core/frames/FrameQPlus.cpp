@@ -14,6 +14,7 @@
 #include "DataClient.h"
 #include "DmMain.h"
 #include "FrmBase.h"
+#include "LinkedLookup.h"
 #include "MessageService.h"
 #include "SilentAbort.h"
 #include "Strings.h"
@@ -180,7 +181,7 @@ void TFrameQPlus::makeRowControls(TQryCtrl& r) {
         b->setText("...");
         b->setObjectName("LookupButton");
         const int row = r.RowNo;
-        connect(b, &QToolButton::clicked, this, [this, row, n] { Rows[row].LookupEditor = n; });
+        connect(b, &QToolButton::clicked, this, [this, row, n] { guarded([this, row, n] { AskLookup(row, n); }); });
       }
       e = c;
     } else if (kind == 5) {
@@ -458,6 +459,55 @@ void TFrameQPlus::SmpCSAfterPost() {
   }
 }
 
+namespace {
+// The column of the referenced form that answers for `col`: the source paired with the column
+// itself in the seek and ref groups, else the first source, else the column's own name.
+std::string lookupSourceField(const TFormField& col) {
+  const char sep = col.FSeekGroup.find(',') != std::string::npos ? ',' : ';';
+  const std::vector<std::string> targets = text::split(col.FSeekGroup, std::string(1, sep));
+  const std::vector<std::string> sources = text::split(col.FRefGroup, std::string(1, sep));
+  for (size_t i = 0; i < targets.size() && i < sources.size(); ++i)
+    if (text::sameText(text::trim(targets[i]), text::trim(col.FFieldID)) && !text::trim(sources[i]).empty())
+      return text::trim(sources[i]);
+  if (!sources.empty() && !text::trim(sources[0]).empty()) return text::trim(sources[0]);
+  return text::trim(col.FFieldID);
+}
+}  // namespace
+
+void TFrameQPlus::AskLookup(int row, int editorNo) {
+  if (row < 0 || row >= static_cast<int>(Rows.size()) || !table_) return;
+  TQryCtrl& r = Rows[row];
+  if (r.FieldIndex < 0 || r.FieldIndex >= static_cast<int>(table_->Fields.size())) return;
+  const TFormField& col = table_->Fields[r.FieldIndex];
+  if (!SmpCS.active()) {
+    SmpCS.fieldDefs().clear();
+    SmpCS.fieldDefs().push_back({.name = "FieldValue", .type = dataset::FieldType::String, .size = 255});
+    SmpCS.createDataSet();
+  }
+  smpTable_.DataSet = std::shared_ptr<dataset::ClientDataSet>(std::shared_ptr<void>(), &SmpCS);
+  smpField_ = TFormField{};
+  smpField_.FFieldID = "FieldValue";
+  smpField_.FDataType = 3;
+  smpField_.FRefForm = col.FRefForm;
+  smpField_.FRefType = col.FRefType;
+  smpField_.FSeekGroup = "FieldValue";
+  smpField_.FRefGroup = lookupSourceField(col);
+  for (TQryCtrl& other : Rows) other.LookupEditor = 0;
+  r.LookupEditor = editorNo;
+  TDataCopy& link = Form->DataCopy;
+  link.clear();
+  link.OpenerInstance = Form->Instance;
+  link.TargetTable = &smpTable_;
+  link.TargetField = &smpField_;
+  link.TargetRecNo = 0;
+  OpenLinkedLookup(link);
+  const auto st = SmpCS.state();
+  if (st == dataset::DataSetState::Edit || st == dataset::DataSetState::Insert) {
+    SmpCS.post();
+    SmpCSAfterPost();
+  }
+}
+
 bool TFrameQPlus::eventFilter(QObject* o, QEvent* e) {
   if (e->type() != QEvent::KeyPress) return TFrameBase::eventFilter(o, e);
   auto* ke = static_cast<QKeyEvent*>(e);
@@ -480,10 +530,13 @@ bool TFrameQPlus::eventFilter(QObject* o, QEvent* e) {
     if (tag.isValid() && n > 0) {
       TQryCtrl& r = Rows[tag.toInt()];
       const int kind = ((r.FDataType % 100) + 100) % 100;
-      if (kind == 3 && r.LookupEditor != n) {
-        r.LookupEditor = n;  // the first Enter asks for the lookup value
+      if (kind == 3 && r.EnterAsked != n) {
+        r.EnterAsked = n;  // the first Enter asks for the lookup value, the next moves on
+        const int row = tag.toInt();
+        guarded([this, row, n] { AskLookup(row, n); });
         return true;
       }
+      r.EnterAsked = 0;
     }
     if (QWidget* next = w->nextInFocusChain()) next->setFocus(Qt::TabFocusReason);
     return true;

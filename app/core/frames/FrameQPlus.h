@@ -46,6 +46,7 @@ struct TQryCtrl {
   int RowNo = 0;
   bool Active = true;
   int LookupEditor = 0;  // 1 or 2: the editor that last asked for a lookup value
+  int EnterAsked = 0;    // the editor whose Enter has already asked for a lookup
   dataset::FieldType FieldType = dataset::FieldType::String;
 };
 
@@ -64,6 +65,9 @@ class TFrameQPlus : public TFrameBase {
   void BtOkClick();
   void BtCancelClick();
   void SmpCSAfterPost();
+  // Opens the function a reference (kind 3) row points to as a lookup; its 选定 fills SmpCS
+  // "FieldValue", which then goes into editor `editorNo` (1 or 2) of the row.
+  void AskLookup(int row, int editorNo);
 
   // The rows as the condition builder reads them.
   std::vector<QryCondRow> conditionRows() const;
@@ -93,6 +97,8 @@ class TFrameQPlus : public TFrameBase {
   int findSavedQuery();
   void loadSavedQueryId();
   TFormTable* table_ = nullptr;
+  TFormTable smpTable_;  // SmpCS as the lookup's target
+  TFormField smpField_;
 };
 
 }  // namespace fis::app

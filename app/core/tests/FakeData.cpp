@@ -136,7 +136,16 @@ void SessionTest::queueObject(const std::string& progId, std::shared_ptr<com::Di
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+#include "ClientDataSet.h"
+#include "DataClient.h"
+#include "UserInfo.h"
 
 namespace fis::app::testing {
 
@@ -155,6 +164,88 @@ std::string freshFolder(const std::string& name) {
   QDir(dir).removeRecursively();
   QDir().mkpath(dir);
   return dir.toStdString();
+}
+
+namespace {
+// The test program's name (without an application object too): programs side by side stay apart.
+std::string programName() { return program_invocation_short_name; }
+std::string testName() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return info ? std::string(info->test_suite_name()) + "_" + info->name() : std::string("suite");
+}
+}  // namespace
+
+const std::string& demoTemplate(const std::string& adminPassword) {
+  static std::map<std::string, std::string> made;
+  auto it = made.find(adminPassword);
+  if (it != made.end()) return it->second;
+  // One per test program and password: programs run side by side.
+  const std::string base = freshFolder("demo_template_" + programName() + "_" + std::to_string(made.size()));
+  const std::string demo = base + "/demo";
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("FISCANA_REGISTRY", QString::fromStdString(base + "/classes.reg"));
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(QString::fromStdString(std::string(std::getenv("FISCANA_BIN")) + "/fiscana-demo"),
+          {QString::fromStdString(demo), "--admin-password", QString::fromStdString(adminPassword)});
+  if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    throw std::runtime_error("fiscana-demo failed: " + p.readAllStandardError().toStdString());
+  return made.emplace(adminPassword, demo).first->second;
+}
+
+std::string copyOfDemo(const std::string& adminPassword) {
+  const std::string& from = demoTemplate(adminPassword);
+  const std::string base = freshFolder(programName() + "_" + testName());
+  const std::string demo = base + "/demo";
+  std::filesystem::copy(from, demo, std::filesystem::copy_options::recursive);
+  if (std::filesystem::exists(from + "/../classes.reg"))
+    std::filesystem::copy_file(from + "/../classes.reg", base + "/classes.reg");
+  setenv("FISCANA_REGISTRY", (base + "/classes.reg").c_str(), 1);
+  return demo;
+}
+
+bool useDemo(const std::string& demo, const std::string& company, std::string* why) {
+  setenv("FISCANA_REGISTRY", (std::filesystem::path(demo).parent_path() / "classes.reg").c_str(), 1);
+  session().ConfigFolder = demo;
+  UserInfo.IsRemote = false;
+  const com::Variant sets = GetDBConfig();
+  int index = -1;
+  for (int i = 0; sets.isArray() && i < sets.countedSize() && index < 0; ++i)
+    if (company.empty() || sets.at(i).at(5).toStringOr() == company) index = i;
+  if (index < 0) {
+    if (why) *why = "no account set of company \"" + company + "\" in " + demo + ": " + sets.debugString();
+    return false;
+  }
+  UserInfo.AcctSetIndex = index;
+  MakeDBToken(index);
+  SetFireBirdFlag(sets.at(index).at(6).toStringOr());
+  return true;
+}
+
+std::vector<std::string> queryRows(const std::string& sql) {
+  dataset::ClientDataSet ds;
+  ds.setData(GetDataBySQL(sql, -1));
+  std::vector<std::string> out;
+  if (!ds.active()) return out;
+  for (ds.first(); !ds.eof(); ds.next()) {
+    std::vector<std::string> f;
+    for (int i = 0; i < ds.fieldCount(); ++i) f.push_back(text::trim(ds.field(i).asString()));
+    out.push_back(text::join(f, " "));
+  }
+  return out;
+}
+
+std::string queryScalar(const std::string& sql) {
+  const auto r = queryRows(sql);
+  return r.empty() ? std::string("<none>") : r[0];
+}
+
+bool logInToDemo(const std::string& demo, const std::string& user, const std::string& password,
+                 const std::string& company) {
+  if (!useDemo(demo, company)) return false;
+  UserInfo.UserCode = user;
+  UserInfo.UserPass = password;
+  return UserLogin();
 }
 
 }  // namespace fis::app::testing

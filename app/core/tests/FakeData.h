@@ -92,4 +92,20 @@ namespace fis::app::testing {
 void ensureQtApp();
 // A fresh, empty folder under the test temporary folder.
 std::string freshFolder(const std::string& name);
+// The test program's own demo folder, made by fiscana-demo (its class registry beside it) the
+// first time it is asked for with that administrator password; raises when the tool fails.
+const std::string& demoTemplate(const std::string& adminPassword);
+// A copy of that demo in a fresh folder named after the running test: answers the demo folder
+// and sets the class registry beside it.
+std::string copyOfDemo(const std::string& adminPassword);
+// Points the session (and the class registry) at the demo folder `demo` and makes the token of the account set of
+// company `company` ("" = the first). False, with the catalogue in `why`, when there is none.
+bool useDemo(const std::string& demo, const std::string& company = "", std::string* why = nullptr);
+// The rows a query answers as texts, fields trimmed and joined by " "; no rows when it fails.
+std::vector<std::string> queryRows(const std::string& sql);
+// The first of those rows, "<none>" without one.
+std::string queryScalar(const std::string& sql);
+// useDemo and a login as `user`.
+bool logInToDemo(const std::string& demo, const std::string& user, const std::string& password,
+                 const std::string& company = "");
 }  // namespace fis::app::testing

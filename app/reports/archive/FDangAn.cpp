@@ -13,6 +13,7 @@
 #include "ClientDataSet.h"
 #include "DataClient.h"
 #include "MessageService.h"
+#include "PanelParts.h"
 #include "PeriodSql.h"
 #include "PickLists.h"
 #include "ReportOpenArgs.h"
@@ -23,48 +24,21 @@
 
 namespace fis::reports {
 
-namespace {
-QSpinBox* spin(QWidget* owner, const char* name, int lo, int hi, int value) {
-  auto* s = new QSpinBox(owner);
-  s->setObjectName(name);
-  s->setRange(lo, hi);
-  s->setValue(value);
-  return s;
-}
-}  // namespace
-
 TDangAn::TDangAn(QWidget* parent) : TFS3Base(parent) {
   setObjectName("DangAn");
   setWindowTitle("报表档案");
   setHelpTopic("h1008.htm");
 
-  auto* left = new QVBoxLayout(pnLeft);
-  left->setContentsMargins(2, 2, 2, 2);
-  left->addWidget(new QLabel("报表名称", pnLeft));
-  reports_ = new QListWidget(pnLeft);
-  reports_->setObjectName("CheckListBox1");
-  left->addWidget(reports_);
+  reports_ = AddCheckList(pnLeft, "报表名称");
   attachCheckListMenu(reports_, 1);
 
   auto* top = new QHBoxLayout(PnTop);
-  top->addWidget(new QLabel("公司名称：", PnTop));
-  company_ = new QComboBox(PnTop);
-  company_->setObjectName("CbCompany");
-  company_->setMinimumWidth(160);
-  top->addWidget(company_);
-  year1 = spin(PnTop, "SpYear1", 2000, 2050, 2006);
-  month1 = spin(PnTop, "SpMonth1", 1, 12, 1);
-  year2 = spin(PnTop, "SpYear2", 2000, 2050, 2006);
-  month2 = spin(PnTop, "SpMonth2", 1, 12, 1);
-  top->addWidget(year1);
-  top->addWidget(new QLabel("年", PnTop));
-  top->addWidget(month1);
-  top->addWidget(new QLabel("月  至", PnTop));
-  top->addWidget(year2);
-  top->addWidget(new QLabel("年", PnTop));
-  top->addWidget(month2);
-  top->addWidget(new QLabel("月", PnTop));
-  top->addStretch();
+  company_ = AddCaptionedCombo(top, PnTop, "公司名称：", "CbCompany", 160);
+  const PeriodRange range = AddPeriodRange(top, PnTop);
+  year1 = range.year1;
+  month1 = range.month1;
+  year2 = range.year2;
+  month2 = range.month2;
   PnTop->setMaximumHeight(60);
 
   auto* bottom = new QVBoxLayout(PnBottom);

@@ -18,6 +18,7 @@
 #include "Launcher.h"
 #include "LinkGridModel.h"
 #include "MessageService.h"
+#include "PanelParts.h"
 #include "PeriodSql.h"
 #include "PickLists.h"
 #include "ReportOpenArgs.h"
@@ -82,14 +83,6 @@ class DeleteGridModel : public QIdentityProxyModel {
   }
 };
 
-QSpinBox* spin(QWidget* owner, const char* name, int lo, int hi, int value) {
-  auto* s = new QSpinBox(owner);
-  s->setObjectName(name);
-  s->setRange(lo, hi);
-  s->setValue(value);
-  return s;
-}
-
 QToolButton* button(QWidget* owner, const char* name, const char* caption) {
   auto* b = new QToolButton(owner);
   b->setObjectName(name);
@@ -116,33 +109,16 @@ TFReportDelete::TFReportDelete(QWidget* parent) : TFS3Base(parent) {
   setWindowTitle("报表删除");
   setHelpTopic("h1010.htm");
 
-  auto* left = new QVBoxLayout(pnLeft);
-  left->setContentsMargins(2, 2, 2, 2);
-  left->addWidget(new QLabel("公司名称", pnLeft));
-  companies_ = new QListWidget(pnLeft);
-  companies_->setObjectName("CheckListBox1");
-  left->addWidget(companies_);
+  companies_ = AddCheckList(pnLeft, "公司名称");
   attachCheckListMenu(companies_, 1);
 
   auto* top = new QHBoxLayout(PnTop);
-  top->addWidget(new QLabel("报表名称：", PnTop));
-  report_ = new QComboBox(PnTop);
-  report_->setObjectName("CbReport");
-  report_->setMinimumWidth(160);
-  top->addWidget(report_);
-  year1 = spin(PnTop, "SpYear1", 2000, 2050, 2006);
-  month1 = spin(PnTop, "SpMonth1", 1, 12, 1);
-  year2 = spin(PnTop, "SpYear2", 2000, 2050, 2006);
-  month2 = spin(PnTop, "SpMonth2", 1, 12, 1);
-  top->addWidget(year1);
-  top->addWidget(new QLabel("年", PnTop));
-  top->addWidget(month1);
-  top->addWidget(new QLabel("月  至", PnTop));
-  top->addWidget(year2);
-  top->addWidget(new QLabel("年", PnTop));
-  top->addWidget(month2);
-  top->addWidget(new QLabel("月", PnTop));
-  top->addStretch();
+  report_ = AddCaptionedCombo(top, PnTop, "报表名称：", "CbReport", 160);
+  const PeriodRange range = AddPeriodRange(top, PnTop);
+  year1 = range.year1;
+  month1 = range.month1;
+  year2 = range.year2;
+  month2 = range.month2;
   PnTop->setMaximumHeight(60);
 
   auto* bottom = new QVBoxLayout(PnBottom);

@@ -15,6 +15,7 @@
 #include "FileDialogs.h"
 #include "Launcher.h"
 #include "MessageService.h"
+#include "PanelParts.h"
 #include "PickLists.h"
 #include "PrintDialogs.h"
 #include "ReportFormulas.h"
@@ -49,28 +50,13 @@ TFReportTotal::TFReportTotal(QWidget* parent)
   total_->setFormulaEngine(&engine_);
   total_->setAutoRecalculate(false);
 
-  auto* left = new QVBoxLayout(pnLeft);
-  left->setContentsMargins(2, 2, 2, 2);
-  left->addWidget(new QLabel("公司名称", pnLeft));
-  companies_ = new QListWidget(pnLeft);
-  companies_->setObjectName("CheckListBox1");
-  left->addWidget(companies_);
+  companies_ = AddCheckList(pnLeft, "公司名称");
   attachCheckListMenu(companies_, 1);
 
   auto* top = new QHBoxLayout(PnTop);
-  top->addWidget(new QLabel("报表名称：", PnTop));
-  source_ = new QComboBox(PnTop);
-  source_->setObjectName("CbReport");
-  source_->setMinimumWidth(140);
-  top->addWidget(source_);
-  year_ = new QSpinBox(PnTop);
-  year_->setObjectName("SpYear");
-  year_->setRange(2000, 2050);
-  year_->setValue(2006);
-  month_ = new QSpinBox(PnTop);
-  month_->setObjectName("SpMonth");
-  month_->setRange(1, 12);
-  month_->setValue(1);
+  source_ = AddCaptionedCombo(top, PnTop, "报表名称：", "CbReport", 140);
+  year_ = SpinBox(PnTop, "SpYear", 2000, 2050, 2006);
+  month_ = SpinBox(PnTop, "SpMonth", 1, 12, 1);
   top->addWidget(year_);
   top->addWidget(new QLabel("年", PnTop));
   top->addWidget(month_);

@@ -24,12 +24,10 @@ std::string AnalysisDbTest::demoFolder() { return demo(); }
 
 void AnalysisDbTest::SetUpTestSuite() {
   if (!demo().empty()) return;
-  // One demo per test program: programs run side by side.
-  const auto* suite = ::testing::UnitTest::GetInstance()->current_test_suite();
-  const std::string folder = app::testing::freshFolder(std::string("analysis_demo_") + (suite ? suite->name() : "x"));
-  const int rc = QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
-                                   {QString::fromStdString(folder + "/demo"), "--admin-password", kPassword});
-  if (rc == 0) demo() = folder + "/demo";
+  try {
+    demo() = app::testing::demoTemplate(kPassword);
+  } catch (const std::exception&) {
+  }
 }
 
 void AnalysisDbTest::SetUp() {
@@ -40,11 +38,8 @@ void AnalysisDbTest::SetUp() {
   folder_ = app::testing::freshFolder(std::string("analysis_") +
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
   setenv("FISCANA_REGISTRY", (demo() + "/../classes.reg").c_str(), 1);
-  app::session().ConfigFolder = demo();
-  app::UserInfo.IsRemote = false;
-  ASSERT_TRUE(app::GetDBConfig().isArray()) << "no catalogue in " << demo();
-  app::UserInfo.AcctSetIndex = 0;
-  app::MakeDBToken(0);
+  std::string why;
+  ASSERT_TRUE(app::testing::useDemo(demo(), "", &why)) << why;
   exec("delete from zq_FinanceDataEntry where finterid in (select Finterid from zq_FinanceData where Fnumber in "
        "('ANALYSIS','CASHFLOW','DUPON','TESTIND'))");
   // The demo's four indicators of 0101, as seeded.
@@ -60,23 +55,9 @@ void AnalysisDbTest::TearDown() {
   SessionTest::TearDown();
 }
 
-std::vector<std::string> AnalysisDbTest::rows(const std::string& sql) {
-  dataset::ClientDataSet ds;
-  ds.setData(app::GetDataBySQL(sql, -1));
-  std::vector<std::string> out;
-  if (!ds.active()) return out;
-  for (ds.first(); !ds.eof(); ds.next()) {
-    std::vector<std::string> f;
-    for (int i = 0; i < ds.fieldCount(); ++i) f.push_back(text::trim(ds.field(i).asString()));
-    out.push_back(text::join(f, " "));
-  }
-  return out;
-}
+std::vector<std::string> AnalysisDbTest::rows(const std::string& sql) { return app::testing::queryRows(sql); }
 
-std::string AnalysisDbTest::scalar(const std::string& sql) {
-  const auto r = rows(sql);
-  return r.empty() ? std::string("<none>") : r[0];
-}
+std::string AnalysisDbTest::scalar(const std::string& sql) { return app::testing::queryScalar(sql); }
 
 void AnalysisDbTest::exec(const std::string& sql) { app::SQLCmd(sql); }
 

@@ -21,27 +21,15 @@ using com::Variant;
 
 constexpr const char* kPassword = "pkg-Pass.1";
 
-std::string bin(const char* name) { return std::string(std::getenv("FISCANA_BIN")) + "/" + name; }
 
 class TempInOutTest : public app::testing::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
     app::session().factory = nullptr;
-    folder = app::testing::freshFolder("tempinout");
-    setenv("FISCANA_REGISTRY", (folder + "/classes.reg").c_str(), 1);
-    ASSERT_EQ(QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
-                                {QString::fromStdString(folder + "/demo"), "--admin-password", kPassword}),
-              0);
-    app::session().ConfigFolder = folder + "/demo";
-    app::UserInfo.IsRemote = false;
-    app::UserInfo.UserCode = "ADMIN";
-    app::UserInfo.UserPass = kPassword;
-    const Variant sets = app::GetDBConfig();
-    ASSERT_TRUE(sets.isArray());
-    app::UserInfo.AcctSetIndex = 0;
-    app::MakeDBToken(0);
-    ASSERT_TRUE(app::UserLogin());
+    const std::string demo = app::testing::copyOfDemo(kPassword);
+    folder = std::filesystem::path(demo).parent_path().string();
+    ASSERT_TRUE(app::testing::logInToDemo(demo, "ADMIN", kPassword));
     for (const char* t : {"PKG_TEMPLATE", "PKG_DETAIL"}) {
       SQLCmd(std::string("create table ") + t + " (FTEMPNUMBER varchar(20) not null, FNAME varchar(10))");
     }

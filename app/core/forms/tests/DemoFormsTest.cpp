@@ -27,29 +27,21 @@ class DemoFormsTest : public testing::SessionTest {
  protected:
   static void SetUpTestSuite() {
     testing::ensureQtApp();
-    folder = new std::string(testing::freshFolder("forms_demo"));
-    setenv("FISCANA_REGISTRY", (*folder + "/classes.reg").c_str(), 1);
-    made = QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
-                             {QString::fromStdString(*folder + "/demo"), "--admin-password", kAdminPassword}) == 0;
+    try {
+      folder = new std::string(testing::demoTemplate(kAdminPassword));
+      made = true;
+    } catch (const std::exception&) {
+    }
   }
   static void TearDownTestSuite() {
-    unsetenv("FISCANA_REGISTRY");
     delete folder;
   }
   void SetUp() override {
     ASSERT_TRUE(made) << "fiscana-demo failed";
     SessionTest::SetUp();
     session().factory = nullptr;
-    session().ConfigFolder = *folder + "/demo";
-    UserInfo.UserCode = "ADMIN";
-    UserInfo.UserPass = kAdminPassword;
-    const Variant sets = GetDBConfig();
-    int index = -1;
-    for (int i = 0; sets.isArray() && i < sets.countedSize(); ++i)
-      if (sets.at(i).at(5).toStringOr() == "001") index = i;
-    ASSERT_GE(index, 0) << sets.debugString();
-    MakeDBToken(index);
-    ASSERT_TRUE(UserLogin()) << ::testing::PrintToString(messages->texts());
+    ASSERT_TRUE(testing::logInToDemo(*folder, "ADMIN", kAdminPassword, "001"))
+        << ::testing::PrintToString(messages->texts());
     dm = std::make_unique<TDmMain>();
   }
   void TearDown() override {
@@ -171,7 +163,7 @@ TEST_F(DemoFormsTest, TheTaxBillsNumberOnAndAFormWithoutARowUsesNoNumber) {
 }
 
 TEST_F(DemoFormsTest, DspcallListsTheForms) {
-  const std::string cmd = bin("dspcall") + " --config " + *folder + "/demo" +
+  const std::string cmd = bin("dspcall") + " --config " + *folder +
                           " --token 0 GetDataBySQL @token \"s:select FormID from S_FormSet order by FormID\" -1 2>&1";
   std::string out;
   FILE* p = popen(cmd.c_str(), "r");

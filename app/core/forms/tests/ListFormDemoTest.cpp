@@ -27,37 +27,27 @@ using com::Variant;
 
 constexpr const char* kAdminPassword = "Lists-Pass.5";
 
-std::string bin(const char* name) { return std::string(std::getenv("FISCANA_BIN")) + "/" + name; }
 
 class ListFormDemoTest : public testing::SessionTest {
  protected:
   static void SetUpTestSuite() {
     testing::ensureQtApp();
-    folder = new std::string(testing::freshFolder("listforms_demo"));
-    setenv("FISCANA_REGISTRY", (*folder + "/classes.reg").c_str(), 1);
-    made = QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
-                             {QString::fromStdString(*folder + "/demo"), "--admin-password", kAdminPassword}) == 0;
+    try {
+      folder = new std::string(testing::demoTemplate(kAdminPassword));
+      made = true;
+    } catch (const std::exception&) {
+    }
     registerListForms();
   }
   static void TearDownTestSuite() {
-    unsetenv("FISCANA_REGISTRY");
     delete folder;
   }
   void SetUp() override {
     ASSERT_TRUE(made) << "fiscana-demo failed";
     SessionTest::SetUp();
     session().factory = nullptr;
-    session().ConfigFolder = *folder + "/demo";
-    UserInfo.UserCode = "ADMIN";
-    UserInfo.UserPass = kAdminPassword;
-    const Variant sets = GetDBConfig();
-    int index = -1;
-    for (int i = 0; sets.isArray() && i < sets.countedSize(); ++i)
-      if (sets.at(i).at(5).toStringOr() == "001") index = i;
-    ASSERT_GE(index, 0) << sets.debugString();
-    MakeDBToken(index);
-    SetFireBirdFlag(sets.at(index).at(6).toStringOr());
-    ASSERT_TRUE(UserLogin()) << ::testing::PrintToString(messages->texts());
+    ASSERT_TRUE(testing::logInToDemo(*folder, "ADMIN", kAdminPassword, "001"))
+        << ::testing::PrintToString(messages->texts());
     dm = std::make_unique<TDmMain>();
     DmMain = dm.get();
   }

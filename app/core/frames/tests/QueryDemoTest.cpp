@@ -14,6 +14,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QDir>
 #include <QPixmap>
 
@@ -22,6 +23,7 @@
 #include "FrameQPlus.h"
 #include "FrmStruts.h"
 #include "Launcher.h"
+#include "LinkedLookup.h"
 #include "SilentAbort.h"
 #include "TableQuery.h"
 #include "UserInfo.h"
@@ -33,37 +35,27 @@ using com::Variant;
 
 constexpr const char* kAdminPassword = "Query-Pass.5";
 
-std::string bin(const char* name) { return std::string(std::getenv("FISCANA_BIN")) + "/" + name; }
 
 class QueryDemoTest : public testing::SessionTest {
  protected:
   static void SetUpTestSuite() {
     testing::ensureQtApp();
-    folder = new std::string(testing::freshFolder("query_demo"));
-    setenv("FISCANA_REGISTRY", (*folder + "/classes.reg").c_str(), 1);
-    made = QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
-                             {QString::fromStdString(*folder + "/demo"), "--admin-password", kAdminPassword}) == 0;
+    try {
+      folder = new std::string(testing::demoTemplate(kAdminPassword));
+      made = true;
+    } catch (const std::exception&) {
+    }
     registerListForms();
   }
   static void TearDownTestSuite() {
-    unsetenv("FISCANA_REGISTRY");
     delete folder;
   }
   void SetUp() override {
     ASSERT_TRUE(made) << "fiscana-demo failed";
     SessionTest::SetUp();
     session().factory = nullptr;
-    session().ConfigFolder = *folder + "/demo";
-    UserInfo.UserCode = "ADMIN";
-    UserInfo.UserPass = kAdminPassword;
-    const Variant sets = GetDBConfig();
-    int index = -1;
-    for (int i = 0; sets.isArray() && i < sets.countedSize(); ++i)
-      if (sets.at(i).at(5).toStringOr() == "001") index = i;
-    ASSERT_GE(index, 0);
-    MakeDBToken(index);
-    SetFireBirdFlag(sets.at(index).at(6).toStringOr());
-    ASSERT_TRUE(UserLogin()) << ::testing::PrintToString(messages->texts());
+    ASSERT_TRUE(testing::logInToDemo(*folder, "ADMIN", kAdminPassword, "001"))
+        << ::testing::PrintToString(messages->texts());
     dm = std::make_unique<TDmMain>();
     DmMain = dm.get();
   }
@@ -180,6 +172,53 @@ TEST_F(QueryDemoTest, TheYearsTaxesChartTheSelectedCompanies) {
   pareto.N2Click();
   ASSERT_EQ(pareto.chart()->series().size(), 2);
   EXPECT_FALSE(saveShot(&pareto, "pareto_chart2").empty());
+}
+
+// A reference row asks the companies' list as a lookup: its 选定 writes the chosen company's
+// number into the editor that asked, by the button and by the first Enter; the next Enter moves on.
+TEST_F(QueryDemoTest, AReferenceRowTakesItsValueFromTheLookup) {
+  auto* f = dynamic_cast<TFrmStruts*>(OpenMetaForm(2300100, ""));
+  ASSERT_NE(f, nullptr);
+  f->show();
+  auto* q = dynamic_cast<TFrameQPlus*>(f->frame(rgMain));
+  ASSERT_NE(q, nullptr);
+  const int comp = rowOf(q, "FcompNumber");
+  ASSERT_GE(comp, 0);
+  int lookupId = 0;
+  std::string pick = "002";
+  setLookupRunner([&](TFrmBase* lookup) {
+    lookupId = lookup->FuncID;
+    auto* list = dynamic_cast<TFrmStruts*>(lookup);
+    ASSERT_NE(list, nullptr);
+    dataset::ClientDataSet& companies = *list->FormSet.TopTables[0].DataSet;
+    ASSERT_TRUE(companies.locate("Fnumber", Variant(pick)));
+    list->action("ActSelect")->trigger();
+  });
+  ASSERT_TRUE(guarded([&] { q->AskLookup(comp, 1); })) << ::testing::PrintToString(messages->texts());
+  EXPECT_EQ(lookupId, 1000100);
+  EXPECT_EQ(TFrameQPlus::editorText(q->Rows[comp].Edit1), "002");
+  EXPECT_EQ(q->Rows[comp].LookupEditor, 0);
+
+  // The keys: the first Enter on the editor asks, the next one moves the focus on.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the closed lookup goes
+  pick = "001";
+  lookupId = 0;
+  QWidget* e = q->Rows[comp].Edit1;
+  e->setFocus();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(e, &enter);
+  EXPECT_EQ(lookupId, 1000100);
+  EXPECT_EQ(TFrameQPlus::editorText(e), "001");
+  lookupId = 0;
+  QApplication::sendEvent(e, &enter);
+  EXPECT_EQ(lookupId, 0);
+  // A digit chooses that item of a join or operator combo.
+  QComboBox* op = q->Rows[comp].OpCombo;
+  QKeyEvent three(QEvent::KeyPress, Qt::Key_3, Qt::NoModifier, "3");
+  QApplication::sendEvent(op, &three);
+  EXPECT_EQ(op->currentIndex(), 2);
+  setLookupRunner(nullptr);
+  EXPECT_TRUE(messages->shown.empty()) << ::testing::PrintToString(messages->texts());
 }
 
 }  // namespace

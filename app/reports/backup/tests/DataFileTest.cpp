@@ -23,24 +23,16 @@ using com::Variant;
 constexpr const char* kPassword = "bak-Pass.1";
 constexpr const char* kDate = "2026-12-19";
 
-std::string bin(const char* name) { return std::string(std::getenv("FISCANA_BIN")) + "/" + name; }
 
 class DataFileTest : public app::testing::SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
     app::session().factory = nullptr;
-    folder = app::testing::freshFolder("datafile");
-    setenv("FISCANA_REGISTRY", (folder + "/classes.reg").c_str(), 1);
-    ASSERT_EQ(QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
-                                {QString::fromStdString(folder + "/demo"), "--admin-password", kPassword}),
-              0);
-    app::session().ConfigFolder = folder + "/demo";
-    app::UserInfo.IsRemote = false;
-    const Variant sets = app::GetDBConfig();
-    ASSERT_TRUE(sets.isArray()) << "no catalogue in " << folder;
-    app::UserInfo.AcctSetIndex = 0;
-    app::MakeDBToken(0);
+    const std::string demo = app::testing::copyOfDemo(kPassword);
+    folder = std::filesystem::path(demo).parent_path().string();
+    std::string why;
+    ASSERT_TRUE(app::testing::useDemo(demo, "", &why)) << why;
     // Start from no report data, whatever the demo holds.
     for (const char* t : {"ZQ_FINANCEDATAENTRY", "ZQ_FINANCEDATA", "ZQ_DATAFILENOTE"}) SQLCmd(std::string("DELETE FROM ") + t);
   }

@@ -17,20 +17,6 @@ namespace fis::reports::testing {
 namespace {
 constexpr const char* kPassword = "reports-Pass.1";
 
-// The test program's name: the folders of programs running side by side stay apart.
-std::string programName() { return QFileInfo(QCoreApplication::applicationFilePath()).fileName().toStdString(); }
-
-// One demo folder per test program.
-const std::string& demoTemplate() {
-  static const std::string dir = [] {
-    const std::string d = app::testing::freshFolder("reports_demo_template_" + programName()) + "/demo";
-    const int rc = QProcess::execute(QString::fromStdString(ReportsTestBin("fiscana-demo")),
-                                     {QString::fromStdString(d), "--admin-password", kPassword});
-    if (rc != 0) throw std::runtime_error("fiscana-demo failed");
-    return d;
-  }();
-  return dir;
-}
 }  // namespace
 
 std::string ReportsTestBin(const std::string& name) { return std::string(std::getenv("FISCANA_BIN")) + "/" + name; }
@@ -46,18 +32,10 @@ void ReportsTest::SetUp() {
   SessionTest::SetUp();
   app::testing::ensureQtApp();
   app::session().factory = nullptr;
-  const std::string from = demoTemplate();
-  folder = app::testing::freshFolder("reports_" + programName() + "_" +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  demo = folder + "/demo";
-  std::filesystem::copy(from, demo, std::filesystem::copy_options::recursive);
-  setenv("FISCANA_REGISTRY", (folder + "/classes.reg").c_str(), 1);
-  app::session().ConfigFolder = demo;
-  app::UserInfo.IsRemote = false;
-  ASSERT_TRUE(app::GetDBConfig().isArray()) << "no catalogue in " << demo;
-  app::UserInfo.AcctSetIndex = 0;
-  app::UserInfo.IsFireBird = true;
-  app::MakeDBToken(0);
+  demo = app::testing::copyOfDemo(kPassword);
+  folder = std::filesystem::path(demo).parent_path().string();
+  std::string why;
+  ASSERT_TRUE(app::testing::useDemo(demo, "", &why)) << why;
   FormulaCompany = "001";
   SetFormulaPeriod(2006, 1);
 }
@@ -68,23 +46,9 @@ void ReportsTest::TearDown() {
   SessionTest::TearDown();
 }
 
-std::vector<std::string> ReportsTest::rows(const std::string& sql) {
-  dataset::ClientDataSet ds;
-  ds.setData(app::GetDataBySQL(sql, -1));
-  std::vector<std::string> out;
-  if (!ds.active()) return out;
-  for (ds.first(); !ds.eof(); ds.next()) {
-    std::vector<std::string> f;
-    for (int i = 0; i < ds.fieldCount(); ++i) f.push_back(text::trim(ds.field(i).asString()));
-    out.push_back(text::join(f, " "));
-  }
-  return out;
-}
+std::vector<std::string> ReportsTest::rows(const std::string& sql) { return app::testing::queryRows(sql); }
 
-std::string ReportsTest::scalar(const std::string& sql) {
-  const auto r = rows(sql);
-  return r.empty() ? std::string("<none>") : r[0];
-}
+std::string ReportsTest::scalar(const std::string& sql) { return app::testing::queryScalar(sql); }
 
 void ReportsTest::exec(const std::string& sql) { app::SQLCmd(sql); }
 

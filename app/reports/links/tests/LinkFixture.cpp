@@ -24,31 +24,14 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr const char* kPassword = "links-Pass.1";
-std::string bin(const char* name) { return std::string(std::getenv("FISCANA_BIN")) + "/" + name; }
 
-// The demo is made once per test program; each test works on its own copy.
-const std::string& demoTemplate() {
-  static std::string dir;
-  if (!dir.empty()) return dir;
-  // One template per test program: programs of the same fixture may run side by side.
-  const std::string base = app::testing::freshFolder(std::string("links_template_") + program_invocation_short_name);
-  const std::string d = base + "/demo";
-  if (QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
-                        {QString::fromStdString(d), "--admin-password", kPassword}) != 0)
-    throw std::runtime_error("fiscana-demo failed");
-  dir = d;
-  return dir;
-}
 }  // namespace
 
 void LinkTest::SetUp() {
   SessionTest::SetUp();
   app::testing::ensureQtApp();
   app::session().factory = nullptr;
-  const std::string base = app::testing::freshFolder(std::string("links_") +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  folder = base + "/demo";
-  fs::copy(demoTemplate(), folder, fs::copy_options::recursive);
+  folder = app::testing::copyOfDemo(kPassword);
   // A ledger file of the demo product that the links can open (the demo's own, or else a copy of
   // an account set).
   for (const auto& e : fs::directory_iterator(folder + "/DBlib"))
@@ -56,12 +39,8 @@ void LinkTest::SetUp() {
       fs::copy_file(e.path(), folder + "/DBlib/LEDGER001.FDB");
       break;
     }
-  setenv("FISCANA_REGISTRY", (base + "/classes.reg").c_str(), 1);
-  app::session().ConfigFolder = folder;
-  app::UserInfo.IsRemote = false;
-  ASSERT_TRUE(app::GetDBConfig().isArray()) << "no catalogue in " << folder;
-  app::UserInfo.AcctSetIndex = 0;
-  app::MakeDBToken(0);
+  std::string why;
+  ASSERT_TRUE(app::testing::useDemo(folder, "", &why)) << why;
   exec("delete from zq_DBList");
   exec("delete from zq_Vendor");
   lookups = std::make_unique<TLocalCds>();
@@ -83,23 +62,9 @@ void LinkTest::TearDown() {
   SessionTest::TearDown();
 }
 
-std::vector<std::string> LinkTest::rows(const std::string& sql) {
-  dataset::ClientDataSet ds;
-  ds.setData(app::GetDataBySQL(sql, -1));
-  std::vector<std::string> out;
-  if (!ds.active()) return out;
-  for (ds.first(); !ds.eof(); ds.next()) {
-    std::vector<std::string> f;
-    for (int i = 0; i < ds.fieldCount(); ++i) f.push_back(text::trim(ds.field(i).asString()));
-    out.push_back(text::join(f, " "));
-  }
-  return out;
-}
+std::vector<std::string> LinkTest::rows(const std::string& sql) { return app::testing::queryRows(sql); }
 
-std::string LinkTest::scalar(const std::string& sql) {
-  const auto r = rows(sql);
-  return r.empty() ? std::string("<none>") : r[0];
-}
+std::string LinkTest::scalar(const std::string& sql) { return app::testing::queryScalar(sql); }
 
 void LinkTest::exec(const std::string& sql) { app::SQLCmd(sql); }
 

@@ -1,6 +1,6 @@
 #include "StoreFixture.h"
 
-#include <QProcess>
+#include <filesystem>
 
 #include "ClientDataSet.h"
 #include "DataClient.h"
@@ -11,24 +11,16 @@ namespace fis::reports::testing {
 
 namespace {
 constexpr const char* kPassword = "store-Pass.1";
-std::string bin(const char* name) { return std::string(std::getenv("FISCANA_BIN")) + "/" + name; }
 }  // namespace
 
 void StoreTest::SetUp() {
   SessionTest::SetUp();
   app::testing::ensureQtApp();
   app::session().factory = nullptr;
-  folder = app::testing::freshFolder(std::string("store_") +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  setenv("FISCANA_REGISTRY", (folder + "/classes.reg").c_str(), 1);
-  ASSERT_EQ(QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
-                              {QString::fromStdString(folder + "/demo"), "--admin-password", kPassword}),
-            0);
-  app::session().ConfigFolder = folder + "/demo";
-  app::UserInfo.IsRemote = false;
-  ASSERT_TRUE(app::GetDBConfig().isArray()) << "no catalogue in " << folder;
-  app::UserInfo.AcctSetIndex = 0;
-  app::MakeDBToken(0);
+  const std::string demo = app::testing::copyOfDemo(kPassword);
+  folder = std::filesystem::path(demo).parent_path().string();
+  std::string why;
+  ASSERT_TRUE(app::testing::useDemo(demo, "", &why)) << why;
   // Whatever the demo stores, the tests start from no stored statements or standards.
   for (const char* t : {"ZQ_FINANCEDATAENTRY", "ZQ_FINANCEDATA", "ZQ_LIBSTANDARDENTRY", "ZQ_LIBSTANDARD"})
     exec(std::string("delete from ") + t);
@@ -41,23 +33,9 @@ void StoreTest::TearDown() {
   SessionTest::TearDown();
 }
 
-std::vector<std::string> StoreTest::rows(const std::string& sql) {
-  dataset::ClientDataSet ds;
-  ds.setData(app::GetDataBySQL(sql, -1));
-  std::vector<std::string> out;
-  if (!ds.active()) return out;
-  for (ds.first(); !ds.eof(); ds.next()) {
-    std::vector<std::string> f;
-    for (int i = 0; i < ds.fieldCount(); ++i) f.push_back(text::trim(ds.field(i).asString()));
-    out.push_back(text::join(f, " "));
-  }
-  return out;
-}
+std::vector<std::string> StoreTest::rows(const std::string& sql) { return app::testing::queryRows(sql); }
 
-std::string StoreTest::scalar(const std::string& sql) {
-  const auto r = rows(sql);
-  return r.empty() ? std::string("<none>") : r[0];
-}
+std::string StoreTest::scalar(const std::string& sql) { return app::testing::queryScalar(sql); }
 
 void StoreTest::exec(const std::string& sql) { app::SQLCmd(sql); }
 
