@@ -87,8 +87,8 @@ begin
   Cds.FieldByName('FChartType').AsString := '柱图';
   Cds.FieldByName('FlabelVisible').AsInteger := 1;
   Cds.FieldByName('FseriesNo').AsInteger := 1;
-  Cds.FieldByName('Flabel').AsString := '资产总计';
-  Cds.FieldByName('FxSeriesContent').AsString := Name;
+  Cds.FieldByName('Flabel').AsString := Name;
+  Cds.FieldByName('FxSeriesContent').AsString := '资产总计';
   Cds.FieldByName('fResult').AsFloat := AssetsValue;
   Cds.FieldByName('Fxh').AsInteger := 1;
   Cds.FieldByName('Fcxh').AsInteger := 1;
@@ -97,8 +97,8 @@ begin
   Cds.FieldByName('FChartType').AsString := '柱图';
   Cds.FieldByName('FlabelVisible').AsInteger := 1;
   Cds.FieldByName('FseriesNo').AsInteger := 1;
-  Cds.FieldByName('Flabel').AsString := '净利润';
-  Cds.FieldByName('FxSeriesContent').AsString := Name;
+  Cds.FieldByName('Flabel').AsString := Name;
+  Cds.FieldByName('FxSeriesContent').AsString := '净利润';
   Cds.FieldByName('fResult').AsFloat := ProfitValue;
   Cds.FieldByName('Fxh').AsInteger := 2;
   Cds.FieldByName('Fcxh').AsInteger := 2;
