@@ -7,6 +7,7 @@
 #include "FrmStruts.h"
 #include "FamularReadData.h"
 #include "FGetTaxReport.h"
+#include "FTestTax.h"
 #include "FoutTemp.h"
 #include "FProof.h"
 #include "FReportEdit.h"
@@ -39,6 +40,7 @@ void registerProgramWindows() {
   analysis::registerDupontWindow();
   reports::registerArchiveWindows();
   reports::registerTotalWindows();
+  analysis::registerTaxAssessmentWindow();
 }
 
 }  // namespace fis
