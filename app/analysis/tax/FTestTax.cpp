@@ -32,6 +32,7 @@
 #include "TemplateCheckList.h"
 #include "TempInOut.h"
 #include "TextRoutines.h"
+#include "com/ServerObjects.h"
 #include "ToolBarEx.h"
 #include "text/Strings.h"
 
@@ -42,6 +43,7 @@ constexpr const char* kOwnCompany = "001";
 constexpr const char* kBusy = "正在计算，请稍候...";
 constexpr const char* kNoTemplate = "未选择模板";
 constexpr const char* kAllAreas = "全国";
+constexpr const char* kWordProgId = "Word.Application";
 const char* const kKinds[] = {"按年", "按季", "按月"};
 const char* const kSizes[] = {"大型企业", "中型企业", "小型企业"};
 const char* const kNatures[] = {"内资企业", "合资企业", "外资企业"};
@@ -495,7 +497,7 @@ bool TFTestTax::Calculate() {
 }
 
 bool TFTestTax::Report(const std::string& chosenFolder) {
-  if (reports::IsOleAppRunning("Word.Application")) {
+  if (reports::IsOleAppRunning(kWordProgId)) {
     app::ShowInfoMsg("请关闭正在使用的Word");
     return false;
   }
@@ -507,6 +509,12 @@ bool TFTestTax::Report(const std::string& chosenFolder) {
     return false;
   }
   const std::string script = templateScript("Fscripter_W");
+  // Scripts create Word by its name only; the program registers the Word library the first
+  // time it creates one itself. A failure is left to the script's own error.
+  try {
+    com::CreateServerObject(kWordProgId);
+  } catch (const std::exception&) {
+  }
   setStatus(kBusy);
   const com::Variant params = RunParams(folder);
   const bool started = run_->start(script, params, [this](const std::string&) {
