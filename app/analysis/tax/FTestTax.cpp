@@ -156,7 +156,7 @@ TFTestTax::TFTestTax(QWidget* parent) : TFTsBase(parent) {
   connect(btnStandards, &QToolButton::clicked, this, [this] { app::guarded([this] { OpenStandards(); }); });
   connect(btnImport, &QToolButton::clicked, this, [this] { app::guarded([this] { ImportTemplates(); }); });
   connect(btnDelete, &QToolButton::clicked, this, [this] { app::guarded([this] { DeleteTemplate(); }); });
-  resize(1120, 720);
+  resize(1200, 720);
 
   industryText_ = kAllIndustries;
   sizeText_ = kSizes[0];
@@ -582,7 +582,7 @@ std::string TFTestTax::statusText() const { return status_->text().toStdString()
 std::string TFTestTax::industryStatusText() const { return industryStatus_->text().toStdString(); }
 
 void TFTestTax::applyOpenArgs(const app::OpenArgs& args) {
-  args.requireKnown({"industry", "size", "template", "mode", "period", "base", "run", "report", "standards"});
+  args.requireKnown({"industry", "size", "template", "mode", "period", "base", "run", "page", "report", "standards"});
   if (const auto c = args.value("industry")) {
     if (!tree_->selectCode(*c) || !tree_->current().leaf) throw app::OpenArgError("industry: 没有明细行业 " + *c);
   }
@@ -605,6 +605,12 @@ void TFTestTax::applyOpenArgs(const app::OpenArgs& args) {
   if (const auto p = args.period("period")) setPeriod(*p, year_, quarter_, month_);
   if (const auto p = args.period("base")) setPeriod(*p, baseYear_, baseQuarter_, baseMonth_);
   if (args.has("run") && !Calculate()) throw app::OpenArgError("run: 评估没有完成");
+  if (const auto p = args.value("page")) {
+    bool ok = false;
+    const int page = QString::fromStdString(*p).toInt(&ok);
+    if (!ok || page < 1 || page > pages_->count()) throw app::OpenArgError("page: 没有结果页 " + *p);
+    pages_->setCurrentIndex(page - 1);
+  }
   if (const auto f = args.value("report")) {
     if (f->empty()) throw app::OpenArgError("report: 需要输出文件夹");
     if (!Report(*f)) throw app::OpenArgError("report: 报告没有开始");

@@ -447,7 +447,9 @@ TEST_F(TaxWindowTest, OpenArgPresets) {
   EXPECT_FALSE(w->monthEdit()->isEnabled());
   EXPECT_EQ(w->quarterEdit()->value(), 4);
   EXPECT_EQ(w->baseQuarterEdit()->value(), 1);
-  for (const char* bad : {"industry=01", "industry=9999", "template=NONE", "size=巨型企业", "mode=周", "period=2006",
+  w->applyOpenArgs(app::OpenArgs::parse("page=2"));
+  EXPECT_EQ(w->pages()->currentIndex(), 1);
+  for (const char* bad : {"page=3", "page=x", "industry=01", "industry=9999", "template=NONE", "size=巨型企业", "mode=周", "period=2006",
                           "colour=red"})
     EXPECT_THROW(w->applyOpenArgs(app::OpenArgs::parse(bad)), app::OpenArgError) << bad;
 }
