@@ -8,6 +8,7 @@
 #include "FrmStruts.h"
 #include "FamularReadData.h"
 #include "FGetTaxReport.h"
+#include "FTestTax.h"
 #include "FoutTemp.h"
 #include "FProof.h"
 #include "FReportEdit.h"
@@ -43,6 +44,7 @@ void registerProgramWindows() {
   reports::registerTotalWindows();
   analysis::registerTemplateEditorWindow();
   analysis::registerWordReportWindows();
+  analysis::registerTaxAssessmentWindow();
 }
 
 }  // namespace fis
