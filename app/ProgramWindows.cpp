@@ -4,6 +4,7 @@
 #include "FCWZBindex.h"
 #include "FEditAndCacu.h"
 #include "FduponAnalysis.h"
+#include "FrameHCube.h"
 #include "FrmStruts.h"
 #include "FamularReadData.h"
 #include "FGetTaxReport.h"
@@ -27,6 +28,7 @@ void registerProgramWindows() {
   reports::registerLinkWindows();
   app::registerListForms();
   app::registerChartFrames();
+  app::registerPivotFrames();
   analysis::registerPeriodWindows();
   reports::registerVerifyWindows();
   reports::registerReportInputWindows();
