@@ -52,7 +52,8 @@ PivotView::PivotView(QWidget* parent) : QTableView(parent), model_(new PivotTabl
   verticalHeader()->hide();
   setWordWrap(true);
   setEditTriggers(NoEditTriggers);
-  setSelectionMode(SingleSelection);
+  setSelectionMode(NoSelection);
+  setFocusPolicy(Qt::NoFocus);
   setStyleSheet(QString("QTableView { background: #%1; gridline-color: #A6CAF0; }").arg(kPivotBackground, 6, 16, QChar('0')));
   verticalHeader()->setDefaultSectionSize(22);
 }
