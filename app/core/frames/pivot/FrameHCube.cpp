@@ -140,6 +140,40 @@ void TFrameHCube::BuildCube() {
     throw;
   }
   showTable();
+  FillPageFilters();
+}
+
+void TFrameHCube::FillPageFilters() {
+  for (QComboBox* b : PageBoxes) b->deleteLater();
+  PageBoxes.clear();
+  if (!CubeData.active()) return;
+  for (int d : CubeData.areaDimensions(pivot::PivotArea::Page)) {
+    const pivot::PivotDimension& dim = CubeData.config().dimensions[d];
+    auto* box = new QComboBox(TbCube);
+    box->setObjectName(QString("PageFilter%1").arg(d));
+    box->setToolTip(QString::fromStdString(dim.name));
+    box->addItem(QString::fromStdString(dim.name + " " + pivot::PivotText(PivotTextId::AllMembers, langId_)), QString());
+    for (const auto& [key, caption] : CubeData.members(d)) {
+      box->addItem(QString::fromStdString(caption), QString::fromStdString(key));
+      if (dim.pageFilter.size() == 1 && dim.pageFilter.count(key)) box->setCurrentIndex(box->count() - 1);
+    }
+    TbCube->addWidget(box);
+    connect(box, &QComboBox::activated, this, [this, d, box](int i) {
+      guarded([this, d, box, i] { SetPageFilter(d, box->itemData(i).toString().toStdString()); });
+    });
+    PageBoxes.push_back(box);
+  }
+}
+
+void TFrameHCube::SetPageFilter(int dimension, const std::string& memberKey) {
+  if (dimension < 0 || dimension >= static_cast<int>(CubeData.config().dimensions.size())) return;
+  pivot::PivotDimension& d = CubeData.config().dimensions[dimension];
+  if (d.area != pivot::PivotArea::Page) return;
+  d.pageFilter.clear();
+  if (!memberKey.empty()) d.pageFilter.insert(memberKey);
+  if (!CubeData.active()) return;
+  CubeData.build();
+  showTable();
 }
 
 void TFrameHCube::showTable() {
@@ -149,11 +183,13 @@ void TFrameHCube::showTable() {
 
 void TFrameHCube::RefreshView() {
   if (!CubeData.active()) return;
-  auto rows = std::make_shared<pivot::PivotRows>(pivot::PivotRowsFromDataSet(*CurTable->DataSet));
-  CubeData.setRows(rows);
   CubeData.deactivate();
-  CubeData.build();
+  if (CurTable && CurTable->DataSet && CurTable->DataSet->active()) {
+    CubeData.setRows(std::make_shared<pivot::PivotRows>(pivot::PivotRowsFromDataSet(*CurTable->DataSet)));
+    CubeData.build();
+  }
   showTable();
+  FillPageFilters();
   FillMeasureBox();
 }
 
@@ -257,7 +293,7 @@ void TFrameHCube::ToggleMember(int row, int column) {
   if (static_cast<size_t>(c.level) + 1 >= dims.size()) return;
   const std::vector<std::string> keys(l.keys.begin(), l.keys.begin() + c.level + 1);
   const bool expandedNow = static_cast<size_t>(c.level) + 1 < l.keys.size() || (l.total && l.keys.size() == keys.size());
-  TaggedLabels.clear();
+  if (!expandedNow) TaggedLabels.clear();
   CubeData.expandMember(isRow ? pivot::PivotArea::Rows : pivot::PivotArea::Columns, keys, !expandedNow);
   showTable();
 }

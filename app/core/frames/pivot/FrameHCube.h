@@ -56,6 +56,10 @@ class TFrameHCube : public TFrameBase {
   void ToggleTag(int row, int column);
   // A label of an expandable member expanded or collapsed (double click); clears the tags.
   void ToggleMember(int row, int column);
+  // One box per page dimension: every member, or one.
+  void FillPageFilters();
+  void SetPageFilter(int dimension, const std::string& memberKey);
+  std::vector<QComboBox*> PageBoxes;
   // The chart dataset of the chosen measure and its caption text; false without a measure.
   bool BuildChartData(dataset::ClientDataSet& out, std::string& captions);
 

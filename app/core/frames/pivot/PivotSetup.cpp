@@ -205,6 +205,7 @@ const TextEntry kTexts[] = {
     {PivotTextId::AreaPage, "Page dimensions", "备用纬度"},
     {PivotTextId::AreaMeasures, "Measures", "度量值"},
     {PivotTextId::Total, "Total", "合计"},
+    {PivotTextId::AllMembers, "(All)", "(全部)"},
 };
 static_assert(sizeof kTexts / sizeof kTexts[0] == static_cast<size_t>(PivotTextId::Count));
 

@@ -30,7 +30,7 @@ enum class PivotTextId {
   ExpandNode, CollapseNode, ExpandAll, CollapseAll, ShowChildren, HideAfter, HideAllBut, GroupAfter, GroupTo,
   SortByValue, SortByName, NoSort, Descending, Ascending, SortDatabase, SortNameAsc, SortNameDesc, SortCustom,
   SelectAll, SelectNone, Invert, Other, NewGroupItem, NewGroup, DeleteItem,
-  TotalFirst, TotalLast, TotalNone, AreaRows, AreaColumns, AreaPage, AreaMeasures, Total,
+  TotalFirst, TotalLast, TotalNone, AreaRows, AreaColumns, AreaPage, AreaMeasures, Total, AllMembers,
   Count
 };
 // The text for a language id: 1033 English, 2052 Chinese; other ids the English text.

@@ -196,6 +196,53 @@ TEST_F(FrameHCubeTest, ExportsWithTheChartPicture) {
   EXPECT_FALSE(h->ExportToFile(dir + "/x.html", 1, false));
 }
 
+TEST_F(FrameHCubeTest, PageFiltersAndMembersExpandedByADoubleClick) {
+  cubeForm();
+  // The note becomes a page dimension; the month a second row dimension under the company.
+  meta.table("S_FormFields").rows.back()["FCalcType"] = Variant(-1);
+  meta.table("S_FormFields").rows[1]["FCalcType"] = Variant(0);
+  auto& rows = tables["zq_Bills"];
+  dataset::ClientDataSet ds;
+  ds.setData(rows);
+  int i = 0;
+  for (ds.first(); !ds.eof(); ds.next(), ++i) {
+    ds.edit();
+    ds.fieldByName("FNote").setAsString(i % 3 == 0 ? "A" : "B");
+    ds.post();
+  }
+  ds.mergeChangeLog();
+  rows = ds.data();
+  TFrmStruts* f = open(8100000);
+  TFrameHCube* h = cube(f);
+  ASSERT_NE(h, nullptr);
+  ASSERT_EQ(h->PageBoxes.size(), 1u);
+  QComboBox* box = h->PageBoxes[0];
+  ASSERT_EQ(box->count(), 3);  // all, A, B
+  EXPECT_EQ(box->itemText(0).toStdString(), "备注 (全部)");
+  const auto total = [&] { return h->CubeData.value(static_cast<int>(h->CubeData.rowLines().size()) - 1, 0).value_or(-1); };
+  EXPECT_DOUBLE_EQ(total(), 1818);
+  const int page = h->CubeData.areaDimensions(pivot::PivotArea::Page).at(0);
+  h->SetPageFilter(page, "A");  // the month-1 bills: 101 + 201 + 301
+  EXPECT_DOUBLE_EQ(total(), 603);
+  h->SetPageFilter(page, "");
+  EXPECT_DOUBLE_EQ(total(), 1818);
+  // The companies open collapsed; a double click on 丙 shows its months and its total.
+  ASSERT_EQ(h->CubeData.rowLines().size(), 4u);
+  const pivot::PivotTable& t = h->CubeGrid->table();
+  int row = -1;
+  for (int r = 0; r < t.rows; ++r)
+    if (t.at(r, 0).text == "丙") row = r;
+  ASSERT_GE(row, 0);
+  h->TaggedLabels = {"乙"};
+  h->ToggleMember(row, 0);
+  EXPECT_EQ(h->CubeData.rowLines().size(), 4u + 3);
+  EXPECT_TRUE(h->TaggedLabels.empty());
+  EXPECT_EQ(h->CubeGrid->table().at(row, 1).text, "2025-01");
+  EXPECT_EQ(h->CubeGrid->table().at(row, 0).rowSpan, 4);
+  h->ToggleMember(row, 0);
+  EXPECT_EQ(h->CubeData.rowLines().size(), 4u);
+}
+
 TEST_F(FrameHCubeTest, RefreshViewRebuildsFromTheCurrentRows) {
   cubeForm();
   TFrmStruts* f = open(8100000);
