@@ -281,6 +281,23 @@ TEST_F(PivotEngineTest, CalculatedSummariesUseTheSumsOfTheCell) {
   EXPECT_THROW(e.build(), PivotError);
 }
 
+TEST_F(PivotEngineTest, AnEmptyTableGivesTheTotalsWithoutValues) {
+  e.setRows(rowsOf({}));
+  e.build();
+  EXPECT_EQ(lines(e.rowLines()), (Lines{"*"}));
+  EXPECT_EQ(lines(e.columnLines()), (Lines{"*"}));
+  EXPECT_FALSE(at(0, 0).has_value());
+  const PivotTable t = MakePivotTable(e);
+  EXPECT_EQ(t.rows, 3);
+  EXPECT_EQ(t.at(2, 0).text, "合计");
+  EXPECT_TRUE(MakeChartData(e, "金额_Sum_Value", {}, -1).rows.empty());
+  // No summary shown: lines without data columns.
+  e.config().summaries[0].hideAll();
+  e.build();
+  EXPECT_EQ(e.dataColumnCount(), 0);
+  EXPECT_EQ(MakePivotTable(e).columns, 1);
+}
+
 TEST_F(PivotEngineTest, MissingColumnsAreErrorsNamingThem) {
   e.config().summaries[0].field = "FGone";
   try {
