@@ -138,9 +138,10 @@ std::string joinKeys(const std::vector<std::string>& keys) {
   return s;
 }
 
-// The right operands of the divisions of a formula, as texts: what follows a "/" up to the end
-// of its factor (a sign, a bracketed group, a number, a variable or a call, and powers of it).
-// The parser's division answers 0 for a zero divisor; the cube leaves such a cell empty.
+// The right operands of the divisions of a formula, as texts: what follows a "/" (or the
+// integer division "%") up to the end of
+// its factor (a sign, a bracketed group, a number, a variable or a call, and powers of it). The
+// parser's division answers 0 for a zero divisor; the cube leaves such a cell empty.
 std::vector<std::string> divisorTexts(const std::string& f) {
   std::vector<std::string> out;
   auto skipSpace = [&](size_t i) {
@@ -172,7 +173,7 @@ std::vector<std::string> divisorTexts(const std::string& f) {
     return i;
   };
   for (size_t i = 0; i < f.size(); ++i)
-    if (f[i] == '/') {
+    if (f[i] == '/' || f[i] == '%') {
       const size_t end = factor(i + 1);
       std::string d = f.substr(i + 1, end - i - 1);
       if (!text::trim(d).empty()) out.push_back(d);

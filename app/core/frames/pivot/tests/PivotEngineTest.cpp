@@ -274,6 +274,13 @@ TEST_F(PivotEngineTest, CalculatedSummariesUseTheSumsOfTheCell) {
   EXPECT_NEAR(at(3, 2 * 2 + 1).value_or(-1), 152.0 / 1050 * 100, 1e-9);
   EXPECT_FALSE(at(2, 0 * 2 + 1).has_value());  // 西/01: 7 / 0
   EXPECT_DOUBLE_EQ(at(2, 0 * 2 + 0).value_or(-1), 7);
+  // Every division of the formula counts, the integer division and one in brackets too.
+  for (const char* f : {"FAmount%FBase", "(FAmount+1)/(FBase-FBase*1)*2", "FAmount/2/FBase^2"}) {
+    e.config().summaries[1].formula = f;
+    e.build();
+    EXPECT_FALSE(at(2, 1).has_value()) << f;
+    EXPECT_TRUE(at(0, 1).has_value() == (std::string(f).find("FBase-FBase") == std::string::npos)) << f;
+  }
   // A formula that does not parse is an error of the cube.
   e.config().summaries[1].formula = "FAmount/(";
   EXPECT_THROW(e.build(), PivotError);
