@@ -140,7 +140,8 @@ TEST_F(PivotEngineTest, SortOrders) {
 }
 
 TEST_F(PivotEngineTest, EveryFunctionOnTheGrandTotal) {
-  // The seven amounts 10 20 30 40 5 15 25: mean 145/7, sum of squares about it 6100/7.
+  // The seven amounts 10 20 30 40 5 15 25: mean 145/7, sum of squares about it 6100/7; skewness
+  // and kurtosis as LibreOffice Calc's SKEW and KURT give them for the same cells.
   struct Case {
     int function;
     std::optional<double> want;
