@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -81,8 +82,19 @@ TFrameHCube::TFrameHCube(TFrmBase* form) : TFrameBase(form) {
   measureBox->beforePopup = [this] { guarded([this] { FillMeasureBox(); }); };
   TbCube->addWidget(measureBox);
   static_cast<QHBoxLayout*>(PnlFrameB->layout())->insertWidget(0, TbCube);
-  connect(CubeGrid, &QAbstractItemView::doubleClicked, this,
-          [this](const QModelIndex& i) { guarded([this, i] { ToggleMember(i.row(), i.column()); }); });
+  // The pop-up menu of a member label: expand or collapse the member.
+  CubeGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(CubeGrid, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    const QModelIndex i = CubeGrid->indexAt(p);
+    bool expanded = false;
+    if (!i.isValid() || !MemberExpandable(i.row(), i.column(), expanded)) return;
+    QMenu menu(CubeGrid);
+    QAction* expand = menu.addAction(QString::fromStdString(pivot::PivotText(PivotTextId::ExpandNode, langId_)));
+    QAction* collapse = menu.addAction(QString::fromStdString(pivot::PivotText(PivotTextId::CollapseNode, langId_)));
+    expand->setEnabled(!expanded);
+    collapse->setEnabled(expanded);
+    if (menu.exec(CubeGrid->viewport()->mapToGlobal(p))) guarded([this, i] { ToggleMember(i.row(), i.column()); });
+  });
 }
 
 TFrameHCube::~TFrameHCube() = default;
@@ -278,23 +290,33 @@ void TFrameHCube::GridMouseDown(const QPoint& pos) {
   if (i.isValid()) ToggleTag(i.row(), i.column());
 }
 
-void TFrameHCube::ToggleMember(int row, int column) {
+bool TFrameHCube::MemberExpandable(int row, int column, bool& expanded) const {
   const pivot::PivotTable& t = CubeGrid->table();
-  if (row < 0 || column < 0 || row >= t.rows || column >= t.columns) return;
+  if (row < 0 || column < 0 || row >= t.rows || column >= t.columns) return false;
   const pivot::TableCell& c = t.at(row, column);
   const bool isRow = c.kind == pivot::CellKind::RowLabel;
-  if (!isRow && c.kind != pivot::CellKind::ColumnLabel) return;
+  if (!isRow && c.kind != pivot::CellKind::ColumnLabel) return false;
   const auto& lines = isRow ? CubeData.rowLines() : CubeData.columnLines();
-  if (c.line < 0 || c.line >= static_cast<int>(lines.size()) || c.level < 0) return;
+  if (c.line < 0 || c.line >= static_cast<int>(lines.size()) || c.level < 0) return false;
   const pivot::PivotLine& l = lines[c.line];
-  if (static_cast<size_t>(c.level) >= l.keys.size()) return;
-  // The member at the level: expandable when a further dimension lies beneath it.
+  const size_t level = static_cast<size_t>(c.level);
+  if (level >= l.keys.size()) return false;
+  // A member with a further dimension beneath it; expanded when the line lies below it.
   const auto dims = CubeData.areaDimensions(isRow ? pivot::PivotArea::Rows : pivot::PivotArea::Columns);
-  if (static_cast<size_t>(c.level) + 1 >= dims.size()) return;
+  if (level + 1 >= dims.size()) return false;
+  expanded = level + 1 < l.keys.size() || (l.total && l.keys.size() == level + 1);
+  return true;
+}
+
+void TFrameHCube::ToggleMember(int row, int column) {
+  bool expanded = false;
+  if (!MemberExpandable(row, column, expanded)) return;
+  const pivot::TableCell& c = CubeGrid->table().at(row, column);
+  const bool isRow = c.kind == pivot::CellKind::RowLabel;
+  const pivot::PivotLine& l = (isRow ? CubeData.rowLines() : CubeData.columnLines())[c.line];
   const std::vector<std::string> keys(l.keys.begin(), l.keys.begin() + c.level + 1);
-  const bool expandedNow = static_cast<size_t>(c.level) + 1 < l.keys.size() || (l.total && l.keys.size() == keys.size());
-  if (!expandedNow) TaggedLabels.clear();
-  CubeData.expandMember(isRow ? pivot::PivotArea::Rows : pivot::PivotArea::Columns, keys, !expandedNow);
+  if (!expanded) TaggedLabels.clear();
+  CubeData.expandMember(isRow ? pivot::PivotArea::Rows : pivot::PivotArea::Columns, keys, !expanded);
   showTable();
 }
 

@@ -54,8 +54,10 @@ class TFrameHCube : public TFrameBase {
   void GridMouseDown(const QPoint& viewportPos);
   // Toggles the tag of the row label of a table cell (a data cell: the row's innermost label).
   void ToggleTag(int row, int column);
-  // A label of an expandable member expanded or collapsed (double click); clears the tags.
+  // A label of an expandable member expanded or collapsed (its pop-up menu); expanding clears
+  // the tags.
   void ToggleMember(int row, int column);
+  bool MemberExpandable(int row, int column, bool& expanded) const;
   // One box per page dimension: every member, or one.
   void FillPageFilters();
   void SetPageFilter(int dimension, const std::string& memberKey);

@@ -10,6 +10,7 @@
 #include <QChart>
 #include <QDir>
 #include <QFile>
+#include <QTest>
 
 #include "ChartFrame.h"
 #include "FrameHCube.h"
@@ -160,9 +161,11 @@ TEST_F(FrameHCubeTest, TwoTaggedLabelsChartExactlyTwoRows) {
   EXPECT_EQ(tagged, 2);
   h->ToggleTag(t.rows - 1, 0);
   EXPECT_EQ(h->TaggedLabels.size(), 2u);
-  // Tagging a label again removes its tag.
-  h->GridMouseDown(a);
-  h->GridMouseDown(a);
+  // Tagging a label again removes its tag; with the mouse on the grid as with the calls.
+  QTest::mousePress(h->CubeGrid->viewport(), Qt::LeftButton, {}, a);
+  QTest::mouseRelease(h->CubeGrid->viewport(), Qt::LeftButton, {}, a);
+  EXPECT_EQ(h->TaggedLabels.size(), 2u);
+  QTest::mousePress(h->CubeGrid->viewport(), Qt::LeftButton, {}, a);
   EXPECT_EQ(h->TaggedLabels, (std::set<std::string>{"丙"}));
   EXPECT_EQ(h->chartData()->recordCount(), 1);
 }
@@ -196,7 +199,7 @@ TEST_F(FrameHCubeTest, ExportsWithTheChartPicture) {
   EXPECT_FALSE(h->ExportToFile(dir + "/x.html", 1, false));
 }
 
-TEST_F(FrameHCubeTest, PageFiltersAndMembersExpandedByADoubleClick) {
+TEST_F(FrameHCubeTest, PageFiltersAndMembersExpandedFromTheirLabels) {
   cubeForm();
   // The note becomes a page dimension; the month a second row dimension under the company.
   meta.table("S_FormFields").rows.back()["FCalcType"] = Variant(-1);
@@ -226,15 +229,21 @@ TEST_F(FrameHCubeTest, PageFiltersAndMembersExpandedByADoubleClick) {
   EXPECT_DOUBLE_EQ(total(), 603);
   h->SetPageFilter(page, "");
   EXPECT_DOUBLE_EQ(total(), 1818);
-  // The companies open collapsed; a double click on 丙 shows its months and its total.
+  // The companies open collapsed; expanding 丙 shows its months and its total.
   ASSERT_EQ(h->CubeData.rowLines().size(), 4u);
   const pivot::PivotTable& t = h->CubeGrid->table();
   int row = -1;
   for (int r = 0; r < t.rows; ++r)
     if (t.at(r, 0).text == "丙") row = r;
   ASSERT_GE(row, 0);
+  bool expanded = true;
+  ASSERT_TRUE(h->MemberExpandable(row, 0, expanded));
+  EXPECT_FALSE(expanded);
+  EXPECT_FALSE(h->MemberExpandable(0, 1, expanded));  // a column label of the last column dimension
   h->TaggedLabels = {"乙"};
   h->ToggleMember(row, 0);
+  ASSERT_TRUE(h->MemberExpandable(row, 0, expanded));
+  EXPECT_TRUE(expanded);
   EXPECT_EQ(h->CubeData.rowLines().size(), 4u + 3);
   EXPECT_TRUE(h->TaggedLabels.empty());
   EXPECT_EQ(h->CubeGrid->table().at(row, 1).text, "2025-01");
