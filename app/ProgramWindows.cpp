@@ -5,6 +5,7 @@
 #include "FDfWordReport.h"
 #include "FEditAndCacu.h"
 #include "FduponAnalysis.h"
+#include "FrameHCube.h"
 #include "FrmStruts.h"
 #include "FamularReadData.h"
 #include "FGetTaxReport.h"
@@ -30,6 +31,7 @@ void registerProgramWindows() {
   reports::registerLinkWindows();
   app::registerListForms();
   app::registerChartFrames();
+  app::registerPivotFrames();
   analysis::registerPeriodWindows();
   reports::registerVerifyWindows();
   reports::registerReportInputWindows();

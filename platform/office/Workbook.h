@@ -65,9 +65,17 @@ Workbook readCsv(const QByteArray& bytes);
 // ---- writing
 // The sheet names made valid and unique: at most 31 characters, none of []:*?/\, not empty.
 QStringList validSheetNames(const QStringList& names);
+// A picture file (PNG, JPEG, BMP or GIF) in its own size, its top left corner at a cell of the
+// written sheet (1-based row and column, A1 = 1, 1).
+struct SheetPicture {
+  int row = 1;
+  int column = 1;
+  QString fileName;
+};
 struct SheetToWrite {
   QString name;
   const sheet::SheetModel* model;
+  std::vector<SheetPicture> pictures = {};
 };
 QByteArray writeXlsx(const std::vector<SheetToWrite>& sheets, const WriteOptions& options = {});
 // Written to a temporary name in the same folder, then renamed over `fileName`.

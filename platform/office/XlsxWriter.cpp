@@ -56,7 +56,19 @@ class Writer {
     if (wb_) workbook_close(wb_);  // only after a failure: frees it
   }
 
-  void add(const QString& name, const SheetModel& m) {
+  void addPictures(lxw_worksheet* ws, const std::vector<SheetPicture>& pictures) {
+    for (const SheetPicture& p : pictures) {
+      const QByteArray path = QFile::encodeName(p.fileName);
+      const lxw_error e = p.row >= 1 && p.column >= 1
+                              ? worksheet_insert_image(ws, static_cast<lxw_row_t>(p.row - 1),
+                                                       static_cast<lxw_col_t>(p.column - 1), path.constData())
+                              : LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE;
+      if (e != LXW_NO_ERROR)
+        throw OfficeError(QStringLiteral("图片放不进表: %1 (%2)").arg(p.fileName, QString::fromUtf8(lxw_strerror(e))).toStdString());
+    }
+  }
+
+  void add(const QString& name, const SheetModel& m, const std::vector<SheetPicture>& pictures = {}) {
     lxw_worksheet* ws = workbook_add_worksheet(wb_, name.toUtf8().constData());
     if (!ws) throw OfficeError(QStringLiteral("表名不能用: %1 (invalid sheet name)").arg(name).toStdString());
     const int first = std::max(1, o_.startRow);
@@ -97,6 +109,7 @@ class Writer {
         worksheet_write_comment(ws, outRow(r), c - 1, t.constData());
       }
     }
+    addPictures(ws, pictures);
   }
 
   void close() {
@@ -180,7 +193,7 @@ void writeTo(const QString& path, const QString& tmpDir, const std::vector<Sheet
   for (const auto& s : sheets) names << s.name;
   names = validSheetNames(names);
   Writer w(path, tmpDir, o);
-  for (size_t i = 0; i < sheets.size(); ++i) w.add(names[i], *sheets[i].model);
+  for (size_t i = 0; i < sheets.size(); ++i) w.add(names[i], *sheets[i].model, sheets[i].pictures);
   w.close();
 }
 

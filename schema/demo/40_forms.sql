@@ -107,7 +107,8 @@ insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataT
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
   values (21, 1, 4, 'FTOTAL', '合计', 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 12, '', '', 0, 0, '', '');
 
--- 22 纳税分析 (rows: companies and their names; columns: periods; page: tax type)
+-- 22 纳税分析 (rows: companies and their names; columns: periods sorted by name, the total first;
+-- page: tax type; the tax and the tax rate, which reads the hidden tax base)
 insert into S_FormSet (FormID, FormName, FCtrlType, FRefresh, FLeftCtrl, FTopCtrl, FBottomCtrl, FQryCtrl, FuncMask)
   values (22, '纳税分析', 300, 0, 0, 300, 402, 0, '');
 insert into S_FormTables (FormID, FInterID, FType, FTabName, FDataTable, FTabLable, FKeyField, FReadOnlyField, FTreeKey)
@@ -116,14 +117,14 @@ insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataT
   values (22, 1, 0, 'FcompNumber', '公司代码', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 12, '', '', 0, 0, '', '');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
   values (22, 1, 1, 'FName', '公司名称', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 12, '', '', 2, 0, '', '');
-insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
-  values (22, 1, 2, 'FPeriod', '所属期', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 12, '', '', 1, 0, '', '');
+insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas, FFormat)
+  values (22, 1, 2, 'FPeriod', '所属期', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 12, '', '', 1, 0, '', '', '21');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
   values (22, 1, 3, 'FTaxType', '税种', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 12, '', '', -1, 0, '', '');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
   values (22, 1, 4, 'FAmount', '税额', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 12, '', '', 3, 0, '', '');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
-  values (22, 1, 5, 'FTaxBase', '计税依据', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 12, '', '', 3, 0, '', '');
+  values (22, 1, 5, 'FTaxBase', '计税依据', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12, '', '', 3, 0, '', '');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
   values (22, 1, 6, 'FAmount/FTaxBase*100', '税负率', -1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 12, '', '', 4, 0, '', '');
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 
 #include "OfficeTestUtil.h"
 #include "Workbook.h"
@@ -277,6 +278,29 @@ TEST(WriteFile, ReplacesTheOldFileOnlyWhenComplete) {
   writeXlsxFile(path, {{QStringLiteral("s"), &m}});
   EXPECT_EQ(readWorkbookFile(path)[0].model->cellText(1, 1), QStringLiteral("new"));
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);  // no temporary left behind
+}
+
+TEST(WriteFile, PicturesSitAtTheirCells) {
+  QTemporaryDir dir(scratchRoot() + QStringLiteral("/office-XXXXXX"));
+  const QString picture = dir.filePath(QStringLiteral("chart.jpg"));
+  QImage image(64, 32, QImage::Format_RGB32);
+  image.fill(Qt::darkGreen);
+  ASSERT_TRUE(image.save(picture, "JPG", 90));
+  SheetModel m(3, 2);
+  m.setText(1, 1, QStringLiteral("above"));
+  const QString path = dir.filePath(QStringLiteral("pictures.xlsx"));
+  writeXlsxFile(path, {{QStringLiteral("s"), &m, {{15, 1, picture}, {2, 3, picture}}}});
+  const RunResult r = run(python3(), {QStringLiteral("-c"),
+                                      QStringLiteral("import sys, zipfile, re\n"
+                                                     "d = zipfile.ZipFile(sys.argv[1]).read('xl/drawings/drawing1.xml').decode()\n"
+                                                     "print(re.findall(r'<xdr:from><xdr:col>(\\d+)</xdr:col>.*?<xdr:row>(\\d+)</xdr:row>', d))"),
+                                      path});
+  EXPECT_EQ(r.out.trimmed(), QStringLiteral("[('0', '14'), ('2', '1')]"));
+  EXPECT_EQ(readWorkbookFile(path)[0].model->cellText(1, 1), QStringLiteral("above"));
+  // A picture that is not there, or outside the sheet, fails the whole file.
+  EXPECT_THROW(writeXlsxFile(path, {{QStringLiteral("s"), &m, {{1, 1, dir.filePath(QStringLiteral("none.jpg"))}}}}),
+               OfficeError);
+  EXPECT_THROW(writeXlsxFile(path, {{QStringLiteral("s"), &m, {{0, 1, picture}}}}), OfficeError);
 }
 
 }  // namespace
