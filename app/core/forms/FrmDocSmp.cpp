@@ -166,6 +166,7 @@ void TFrmDocSmp::FormShow() {
     PnlTop->layout()->addWidget(header_);
     header_->PrepareTable(rgTop, 0);
     header_->BuildFrame(rgTop);
+    LoadFuncLinks();
   }
   OpenTable(rgTop, 0, "");
   if (dataset::ClientDataSet* ds = headerDataSet(); ds && ds->isEmpty()) ds->append();

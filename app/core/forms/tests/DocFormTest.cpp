@@ -1,0 +1,3 @@
+// The list form's further actions over a fake data object.
+#include <gtest/gtest.h>
+TEST(ListFormPlaceholder, Builds) {}
