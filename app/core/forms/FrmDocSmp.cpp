@@ -1,6 +1,7 @@
 #include "FrmDocSmp.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QVBoxLayout>
 #include <charconv>
 #include <cstdio>
@@ -169,7 +170,7 @@ void TFrmDocSmp::FormShow() {
     LoadFuncLinks();
   }
   OpenTable(rgTop, 0, "");
-  if (dataset::ClientDataSet* ds = headerDataSet(); ds && ds->isEmpty()) ds->append();
+  if (dataset::ClientDataSet* ds = headerDataSet(); ds && ds->isEmpty()) appendNewRow(*ds);
   header_->RefreshView();
 }
 
@@ -181,8 +182,25 @@ void TFrmDocSmp::ActDocNewExecute() {
   ds->cancelUpdates();
   ds->emptyDataSet();
   QryInfo.ParamText = "1=2";
-  ds->append();
+  appendNewRow(*ds);
   if (FormSet.TopTables[0].DataSource) FormSet.TopTables[0].DataSource->notifyChanged();
+}
+
+void TFrmDocSmp::appendNewRow(dataset::ClientDataSet& ds) {
+  ds.append();
+  freshRow_.clear();
+  for (int i = 0; i < ds.fieldCount(); ++i) freshRow_.push_back(ds.field(i).value());
+}
+
+void TFrmDocSmp::closeEvent(QCloseEvent* e) {
+  dataset::ClientDataSet* ds = headerDataSet();
+  if (ds && ds->state() == dataset::DataSetState::Insert && static_cast<int>(freshRow_.size()) == ds->fieldCount()) {
+    bool touched = false;
+    for (int i = 0; i < ds->fieldCount() && !touched; ++i) touched = !(ds->field(i).value() == freshRow_[i]);
+    // Cancelling gives the previewed number back.
+    if (!touched) guarded([ds] { ds->cancel(); });
+  }
+  TFrmBaseEx::closeEvent(e);
 }
 
 void TFrmDocSmp::ActSaveExecute() {

@@ -43,9 +43,14 @@ class TFrmDocSmp : public TFrmBaseEx {
  protected:
   void FormShow() override;
   void FormClose() override;
+  // A new document nobody typed into goes before the base close (which would ask to save it).
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   [[noreturn]] void closeSelf();
+  // Appends the header's new row and remembers what its initial values made of it.
+  void appendNewRow(dataset::ClientDataSet& ds);
+  std::vector<com::Variant> freshRow_;
   QPointer<TFrmBase> opener_;
   TFrameBase* header_ = nullptr;
 };

@@ -152,12 +152,15 @@ TEST_F(DocFormDemoTest, ANewBillPreviewsSB000057AndAfterItsSaveSB000058) {
     EXPECT_EQ(ds->recordCount(), 0) << "the saved bill left the header";
     EXPECT_EQ(ds->state(), dataset::DataSetState::Insert);
     EXPECT_EQ(ds->fieldByName("FBillNo").asString(), "SB000058");
-    messages->answers = {IDNO_};  // closing asks about the untouched new row
+    // Closing drops the untouched new bill without a question.
+    QPointer<TFrmDocSmp> alive(doc);
     doc->close();
     settle();
+    EXPECT_TRUE(alive.isNull());
   });
   list->action("ActDocNew")->trigger();
   ASSERT_TRUE(ran);
+  EXPECT_TRUE(messages->shown.empty()) << ::testing::PrintToString(messages->texts());
   const auto after = bills();
   ASSERT_EQ(after.size(), 57u);
   ASSERT_TRUE(after.count("SB000057"));
