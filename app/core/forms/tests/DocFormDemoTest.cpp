@@ -58,7 +58,7 @@ class DocFormDemoTest : public testing::SessionTest {
   }
   void SetUp() override {
     // Every test changes bills: each gets a demo folder of its own.
-    const std::string demo = *folder + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    demo = *folder + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
     ASSERT_EQ(QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
                                 {QString::fromStdString(demo), "--admin-password", kAdminPassword}),
               0);
@@ -88,6 +88,8 @@ class DocFormDemoTest : public testing::SessionTest {
     dm.reset();
     CloseSession();
     SessionTest::TearDown();
+    // Demo folders are large: each goes with its test (the pictures stay in build/screenshots).
+    if (!::testing::Test::HasFailure()) QDir(QString::fromStdString(demo)).removeRecursively();
   }
   TFrmStruts* openBills() {
     auto* f = dynamic_cast<TFrmStruts*>(OpenMetaForm(2000110, ""));
@@ -114,6 +116,7 @@ class DocFormDemoTest : public testing::SessionTest {
     QApplication::processEvents();
   }
   static std::string* folder;
+  std::string demo;
   std::unique_ptr<TDmMain> dm;
 };
 
