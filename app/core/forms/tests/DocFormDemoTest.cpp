@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <cstdlib>
@@ -15,10 +16,12 @@
 #include "DataClient.h"
 #include "DmMain.h"
 #include "FakeData.h"
+#include "FrameDetail.h"
 #include "FrameGridEH.h"
 #include "FrmDocSmp.h"
 #include "FrmStruts.h"
 #include "Launcher.h"
+#include "LinkedLookup.h"
 #include "MessageService.h"
 #include "ModalForm.h"
 #include "SilentAbort.h"
@@ -141,8 +144,22 @@ TEST_F(DocFormDemoTest, ANewBillPreviewsSB000057AndAfterItsSaveSB000058) {
     EXPECT_EQ(ds->state(), dataset::DataSetState::Insert);
     EXPECT_EQ(ds->fieldByName("FBillNo").asString(), "SB000057");
     EXPECT_EQ(ds->fieldByName("FUserCode").asString(), "ADMIN");
-    ds->fieldByName("FcompNumber").setAsString("002");
-    ds->fieldByName("FName").setAsString("演示公司乙");
+    // The company button looks the company up in 1000100 and copies number and name back.
+    setLookupRunner([&](TFrmBase* lookup) {
+      auto* companies = dynamic_cast<TFrmStruts*>(lookup);
+      ASSERT_NE(companies, nullptr);
+      ASSERT_TRUE(companies->FormSet.TopTables[0].DataSet->locate("Fnumber", Variant("002")));
+      companies->action("ActSelect")->trigger();
+    });
+    auto* company = qobject_cast<QLineEdit*>(static_cast<TFrameDetail*>(doc->header())->editorOf("FcompNumber"));
+    ASSERT_NE(company, nullptr);
+    qobject_cast<QAction*>(company->property("ellipsis").value<QObject*>())->trigger();
+    settle();
+    setLookupRunner(nullptr);
+    EXPECT_EQ(ds->state(), dataset::DataSetState::Insert);
+    EXPECT_EQ(ds->fieldByName("FcompNumber").asString(), "002");
+    EXPECT_EQ(ds->fieldByName("FName").asString(), "演示公司乙");
+    EXPECT_EQ(company->text().toStdString(), "002");
     ds->fieldByName("FTaxType").setAsString("增值税");
     ds->fieldByName("FPeriod").setAsString("2026-01");
     ds->fieldByName("FTaxBase").setAsString("50000");
