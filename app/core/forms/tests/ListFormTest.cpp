@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QMenu>
 #include <QPointer>
 #include <QSplitter>
 #include <cstdlib>
@@ -121,6 +122,23 @@ TEST_F(ListFormActions, TheDataExportWritesEachOpenTableUnderTheSafeCaption) {
   back.next();
   EXPECT_EQ(back.fieldByName("FName").asString(), "y");
   EXPECT_TRUE(QDir(QString::fromStdString(work)).exists(QString::fromUtf8("收入_支出_T0.dat")));
+}
+
+TEST_F(ListFormActions, ThePrintMenuAndTheSelectButtonFollowTheLanguage) {
+  form(39, 100, 0, 100, 0);
+  TFrmStruts* f = open(3900101);
+  auto captions = [&] {
+    std::vector<std::string> out;
+    for (QAction* a : f->pmPrint->actions())
+      if (!a->isSeparator()) out.push_back(a->text().toStdString());
+    out.push_back(f->action("ActSelect")->text().toStdString());
+    return out;
+  };
+  f->SetLanguage(1033);
+  EXPECT_EQ(captions(), (std::vector<std::string>{"Print templet", "Print", "Print Options", "Data Export", "数据集导出",
+                                                  "Select"}));
+  f->SetLanguage(2052);
+  EXPECT_EQ(captions(), (std::vector<std::string>{"格式设置", "打印", "打印设置", "数据导出", "数据集导出", "选定"}));
 }
 
 TEST_F(ListFormActions, AQueryFirstFormOpensOnTheQueryViewAndOkBuildsAndLoads) {
