@@ -59,33 +59,34 @@ insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataT
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
   values (13, 2, 3, 'FName', '名称', 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 20, '', '', 0, 0, '', '');
 
--- 20 纳税单
+-- 20 纳税单 (2000101 and 2000110 list the bills, 2000111 shows one in a detail frame: the columns
+-- are linked to it and placed by FRow/FCol)
 insert into S_FormSet (FormID, FormName, FCtrlType, FRefresh, FLeftCtrl, FTopCtrl, FBottomCtrl, FQryCtrl, FuncMask)
   values (20, '纳税单', 100, 0, 0, 100, 0, 0, '');
 insert into S_FormTables (FormID, FInterID, FType, FTabName, FDataTable, FTabLable, FKeyField, FReadOnlyField, FTreeKey)
   values (20, 1, 100, 'zq_DemoTaxBill', '', '纳税单', 'FBillNo', '', '');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
-  values (20, 1, 0, 'FBillNo', '单据号', 0, 1, 1, 0, 0, 1, 0, 0, 0, 0, 10, '', '', 0, 101, '', '');
+  values (20, 1, 0, 'FBillNo', '单据号', 0, 1, 1, 0, 1, 1, 0, 0, 1, 1, 10, '', '', 0, 101, '', '');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
-  values (20, 1, 1, 'FDate', '日期', 5, 1, 1, 0, 0, 0, 0, 0, 0, 0, 10, '', '', 0, 0, '$DE', '');
+  values (20, 1, 1, 'FDate', '日期', 5, 1, 1, 0, 1, 0, 0, 0, 1, 3, 10, '', '', 0, 0, '$DE', '');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
-  values (20, 1, 2, 'FcompNumber', '公司代码', 3, 1, 1, 0, 0, 0, 10, 100, 0, 0, 8, 'FcompNumber;FName', 'Fnumber;FName', 0, 0, '', '');
+  values (20, 1, 2, 'FcompNumber', '公司代码', 3, 1, 1, 0, 1, 0, 10, 100, 2, 1, 8, 'FcompNumber;FName', 'Fnumber;FName', 0, 0, '', '');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
-  values (20, 1, 3, 'FName', '公司名称', 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 20, '', '', 0, 0, '', '');
+  values (20, 1, 3, 'FName', '公司名称', 0, 1, 0, 0, 1, 1, 0, 0, 2, 3, 20, '', '', 0, 0, '', '');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
-  values (20, 1, 4, 'FTaxType', '税种', 2, 1, 1, 0, 0, 0, 2, 0, 0, 0, 10, '', '', 0, 0, '', '');
+  values (20, 1, 4, 'FTaxType', '税种', 2, 1, 1, 0, 1, 0, 2, 0, 3, 1, 10, '', '', 0, 0, '', '');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
-  values (20, 1, 5, 'FPeriod', '所属期', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 7, '', '', 0, 0, '', '');
+  values (20, 1, 5, 'FPeriod', '所属期', 0, 1, 0, 0, 1, 0, 0, 0, 3, 3, 7, '', '', 0, 0, '', '');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
-  values (20, 1, 6, 'FTaxBase', '计税依据', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 12, '', '', 0, 0, '', '');
+  values (20, 1, 6, 'FTaxBase', '计税依据', 0, 1, 0, 0, 1, 0, 0, 0, 4, 1, 12, '', '', 0, 0, '', '');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
-  values (20, 1, 7, 'FAmount', '税额', 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 12, '', '', 0, 0, '', '');
+  values (20, 1, 7, 'FAmount', '税额', 0, 1, 0, 0, 1, 0, 0, 0, 4, 3, 12, '', '', 0, 0, '', '');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
-  values (20, 1, 8, 'FChecked', '已审核', 6, 1, 0, 0, 0, 0, 0, 0, 0, 0, 4, '', '', 0, 0, '', '');
+  values (20, 1, 8, 'FChecked', '已审核', 6, 1, 0, 0, 1, 0, 0, 0, 5, 1, 4, '', '', 0, 0, '', '');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
-  values (20, 1, 9, 'FNote', '备注', 7, 1, 0, 0, 0, 0, 0, 0, 0, 0, 20, '', '', 0, 0, '', '');
+  values (20, 1, 9, 'FNote', '备注', 7, 1, 0, 0, 1, 0, 0, 0, 6, 1, 20, '', '', 0, 0, '', '');
 insert into S_FormFields (FormID, FTabID, FIndexID, FFieldID, FFieldName, FDataType, FVisible, FInputed, FQryFlag, FLinked, FReadOnly, FRefForm, FRefType, FRow, FCol, FLen, FSeekGroup, FRefGroup, FCalcType, FPreDefType, FInitValue, Formulas)
-  values (20, 1, 10, 'FUserCode', '制单人', 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 8, '', '', 0, 2, '$UE', '');
+  values (20, 1, 10, 'FUserCode', '制单人', 0, 1, 0, 0, 1, 1, 0, 0, 5, 3, 8, '', '', 0, 2, '$UE', '');
 insert into S_FormLink (FormID, FCtrlType, FIndexID, FDesc, FHotKey, FRefFormID, FRefCtrlType, FilterE)
   values (20, 110, 1, '查询增值税', 'F7', 23, 1, 'FTaxType=''增值税''&只看增值税&');
 insert into S_FormLink (FormID, FCtrlType, FIndexID, FDesc, FHotKey, FRefFormID, FRefCtrlType, FilterE)

@@ -178,7 +178,7 @@ void TFrmBase::makeActions() {
   auto on = [this](const char* name, std::function<void()> fn) {
     connect(action(name), &QAction::triggered, this, [fn] { guarded(fn); });
   };
-  on("ActSave", [this] { ActSave(true); });
+  on("ActSave", [this] { ActSaveExecute(); });
   on("ActClose", [this] { ActClose(); });
   on("ActExit", [this] { ActExit(); });
   on("DBActIns", [this] { DBActIns(); });

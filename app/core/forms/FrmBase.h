@@ -96,6 +96,8 @@ class TFrmBase : public QWidget {
   // Saves every changed table of regions 1-3 in one call. withSender: the Save button (no
   // question); without: closing asks first. Answers true when something was saved.
   bool ActSave(bool withSender);
+  // The Save button: ActSave with a sender; the document form adds its own step.
+  virtual void ActSaveExecute() { ActSave(true); }
   void ActClose();
   void ActExit();
   void DBActIns();

@@ -18,8 +18,11 @@
 
 #include "DmMain.h"
 #include "FTsBase.h"
+#include "FileDialogs.h"
 #include "FrameBase.h"
-#include "ImageLists.h"
+#include "FrmCls.h"
+#include "FrmDocSmp.h"
+#include "ModalValue.h"
 #include "Launcher.h"
 #include "MessageService.h"
 #include "SilentAbort.h"
@@ -28,257 +31,8 @@
 
 namespace fis::app {
 
-const char* const kOpenerClosed = "取数窗体已关闭";
 const char* const kDocDeleteQuestion = "数据删除将不能恢复,是否继续?";
-
-namespace {
-
-// The buttons of the main tool bar: action and picture.
-struct ButtonSpec {
-  const char* action;
-  int picture;
-};
-const ButtonSpec kMainButtons[] = {
-    {"ActSearch", toolbar::kQuery},   {"DBActIns", toolbar::kNew},       {"DBActDel", toolbar::kDelete},
-    {"DBActCancel", toolbar::kCancel}, {"DBActUndo", toolbar::kRefresh},  {"ActSave", toolbar::kSave},
-    {"ActPrint", toolbar::kPrint},    {"ActDocNew", toolbar::kNew},      {"ActDocDel", toolbar::kDelete},
-    {"ActDocEdit", toolbar::kEdit},   {"ActDocPost", toolbar::kCheck},   {"ActDocUnPost", toolbar::kNo},
-    {"ActDocCopy", toolbar::kCopy},   {"ActFuncLink", toolbar::kLink},   {"ActSelect", toolbar::kOk},
-};
-
-QIcon picture(int index) {
-  QPixmap pm;
-  GetToolbarBitmap(index, pm);
-  return pm.isNull() ? QIcon() : QIcon(pm);
-}
-
-struct MenuText {
-  const char* name;
-  const char* en;
-  const char* zh;
-};
-const MenuText kPrintMenu[] = {{"NItemTemp", "Print templet", "格式设置"},
-                               {"NItemPrint", "Print", "打印"},
-                               {"NItemPSet", "Print Options", "打印设置"},
-                               {"NItemExp", "Data Export", "数据导出"}};
-
-}  // namespace
-
-std::string StripLinkSegments(const std::string& filter) {
-  std::string out;
-  size_t at = 0;
-  for (;;) {
-    const size_t open = filter.find('&', at);
-    const size_t close = open == std::string::npos ? std::string::npos : filter.find('&', open + 1);
-    if (close == std::string::npos) {
-      out += filter.substr(at);
-      return out;
-    }
-    out += filter.substr(at, open - at);
-    at = close + 1;
-  }
-}
-
-// ---- TFrmBaseEx ----
-
-TFrmBaseEx::TFrmBaseEx(int funcId, const std::string& paramText, QWidget* parent) : TFrmBase(funcId, paramText, parent) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  auto* bars = new QWidget(this);
-  bars->setObjectName("PnlToolBars");
-  bars->setStyleSheet("#PnlToolBars { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #f4f8fd, stop:1 #c9daf2); }");
-  auto* bl = new QHBoxLayout(bars);
-  bl->setContentsMargins(2, 0, 2, 0);
-  TBatMain = new TToolBarEx(bars);
-  TBatMain->setObjectName("TBatMain");
-  TBarHelp = new TToolBarEx(bars);
-  TBarHelp->setObjectName("TBarHelp");
-  for (TToolBarEx* b : {TBatMain, TBarHelp}) {
-    b->setTransparent(true);
-    b->setIconSize(QSize(16, 16));
-    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-  }
-  bl->addWidget(TBatMain, 1);
-  bl->addWidget(TBarHelp);
-  outer->addWidget(bars);
-  body_ = new QWidget(this);
-  body_->setObjectName("PnlBody");
-  outer->addWidget(body_, 1);
-  StatusBar = new QStatusBar(this);
-  StatusBar->setObjectName("RzStatusBar");
-  RzStatusPnl = new QLabel(StatusBar);
-  RzStatusPnl->setObjectName("RzStatusPnl");
-  RzStatusPR = new QLabel(StatusBar);
-  RzStatusPR->setObjectName("RzStatusPR");
-  RzClockStatus = new QLabel(StatusBar);
-  RzClockStatus->setObjectName("RzClockStatus");
-  StatusBar->addWidget(RzStatusPnl, 1);
-  StatusBar->addPermanentWidget(RzStatusPR);
-  StatusBar->addPermanentWidget(RzClockStatus);
-  outer->addWidget(StatusBar);
-  clock_ = new QTimer(this);
-  connect(clock_, &QTimer::timeout, this,
-          [this] { RzClockStatus->setText(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss")); });
-  clock_->start(1000);
-  RzClockStatus->setText(QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss"));
-  pmSelected = new QMenu(this);
-  pmPrint = new QMenu(this);
-  pmClose = new QMenu(this);
-  pmLink = new QMenu(this);
-}
-
-void TFrmBaseEx::makeToolBars() {
-  for (const ButtonSpec& b : kMainButtons) {
-    QAction* a = action(b.action);
-    if (!a) continue;
-    a->setIcon(picture(b.picture));
-    TBatMain->addAction(a);
-  }
-  action("ActHelp")->setIcon(picture(toolbar::kHelp));
-  action("ActClose")->setIcon(picture(toolbar::kExit));
-  TBarHelp->addAction(action("ActHelp"));
-  TBarHelp->addAction(action("ActClose"));
-  // Drop-down menus.
-  QAction* cur = pmSelected->addAction(action("ActSelect")->text());
-  cur->setObjectName("nSelectCurrent");
-  connect(cur, &QAction::triggered, action("ActSelect"), &QAction::trigger);
-  QAction* all = pmSelected->addAction(action("ActSelectAll")->text());
-  all->setObjectName("nSelectAll");
-  connect(all, &QAction::triggered, action("ActSelectAll"), &QAction::trigger);
-  pmSelected->addSeparator()->setVisible(false);
-  QAction* revert = pmSelected->addAction(QString::fromUtf8("反选"));
-  revert->setObjectName("nRevertSelect");
-  revert->setVisible(false);
-  for (const MenuText& m : kPrintMenu) {
-    if (std::string(m.name) == "NItemPrint") pmPrint->addSeparator();
-    QAction* a = pmPrint->addAction(QString::fromUtf8(m.zh));
-    a->setObjectName(m.name);
-    if (std::string(m.name) == "NItemExp") connect(a, &QAction::triggered, action("ActExport"), &QAction::trigger);
-  }
-  pmPrint->addAction(QString::fromUtf8("数据集导出"))->setObjectName("NDataExp");
-  pmClose->addAction(action("ActClose"));
-  pmClose->addAction(action("ActExit"));
-  auto attach = [](TToolBarEx* bar, QAction* a, QMenu* m) {
-    if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
-      b->setMenu(m);
-      b->setPopupMode(QToolButton::MenuButtonPopup);
-      return b;
-    }
-    return static_cast<QToolButton*>(nullptr);
-  };
-  attach(TBatMain, action("ActPrint"), pmPrint);
-  attach(TBatMain, action("ActFuncLink"), pmLink);
-  selectButton_ = attach(TBatMain, action("ActSelect"), pmSelected);
-  attach(TBarHelp, action("ActClose"), pmClose);
-  connect(action("ActSelect"), &QAction::triggered, this, [this] { guarded([this] { ActSelectExecute(); }); });
-  connect(action("ActFuncLink"), &QAction::triggered, this, [this] {
-    if (!pmLink->isEmpty()) pmLink->popup(QCursor::pos());
-  });
-  connect(action("ActSelectAll"), &QAction::triggered, this, [this] { guarded([this] { ActSelectAllExecute(); }); });
-  connect(action("ActHelp"), &QAction::triggered, this, [] { guarded([] { ShowHelpTopic("\\zq.chm"); }); });
-}
-
-namespace {
-void filterLinks(dataset::ClientDataSet& links, const std::string& filter) {
-  links.setFilter(filter);
-  links.setFiltered(true);
-  links.first();
-}
-}  // namespace
-
-void TFrmBaseEx::LoadFuncLinks() {
-  QAction* link = action("ActFuncLink");
-  if (!DmMain || !DmMain->CS_FuncLink.active() || !link->isVisible()) return;
-  dataset::ClientDataSet& links = DmMain->CS_FuncLink;
-  char filter[96];
-  std::snprintf(filter, sizeof filter, "FormID = %d and FCtrlType = %d", FormID, SubID);
-  filterLinks(links, filter);
-  int count = 0;
-  for (; !links.eof(); links.next(), ++count) {
-    const int index = links.fieldByName("FIndexID").asInteger();
-    auto* a = new QAction(QString::fromStdString(links.fieldByName("FDesc").asString()), this);
-    a->setObjectName(QString("FuncLink%1").arg(index));
-    a->setProperty("Tag", -index);
-    const std::string key = links.fieldByName("FHotKey").isNull() ? std::string() : links.fieldByName("FHotKey").asString();
-    if (!key.empty()) a->setShortcut(QKeySequence(QString::fromStdString(key)));
-    addAction(a);
-    actions_.push_back(a);
-    pmLink->addAction(a);
-    connect(a, &QAction::triggered, this, [this, index] { guarded([this, index] { RunFuncLink(index); }); });
-  }
-  if (count == 0) {
-    link->setVisible(false);
-    link->setEnabled(false);
-  }
-}
-
-QWidget* TFrmBaseEx::RunFuncLink(int indexId) {
-  if (!DmMain || !DmMain->CS_FuncLink.active()) return nullptr;
-  dataset::ClientDataSet& links = DmMain->CS_FuncLink;
-  char filter[128];
-  std::snprintf(filter, sizeof filter, "FormID = %d and FCtrlType = %d and FIndexID = %d", FormID, SubID, indexId);
-  filterLinks(links, filter);
-  if (links.eof()) return nullptr;
-  auto text = [&](const char* f) { return links.fieldByName(f).isNull() ? std::string() : links.fieldByName(f).asString(); };
-  const int refType = links.fieldByName("FRefCtrlType").asInteger();
-  const int target = links.fieldByName("FRefFormID").asInteger() * 100000 + refType;
-  const std::string seek = text("FSeekGroup"), ref = text("FRefGroup");
-  QWidget* w = refType == 1 ? OpenMetaForm(target, StripLinkSegments(text("FilterE"))) : OpenFunction(target);
-  if (!w) return nullptr;
-  if (!seek.empty() && !ref.empty()) {
-    if (auto* opened = dynamic_cast<TFrmBase*>(w)) {
-      opened->DataCopy.OpenerInstance = Instance;
-      opened->DataCopy.SelectAllAllowed = false;
-    }
-    action("ActSelect")->setVisible(true);
-    action("ActSelect")->setEnabled(true);
-  }
-  w->setWindowModality(Qt::ApplicationModal);
-  w->show();
-  return w;
-}
-
-void TFrmBaseEx::SetLanguage(int lcid) {
-  TFrmBase::SetLanguage(lcid);
-  if (lcid != 1033 && lcid != 2052) return;
-  for (const MenuText& m : kPrintMenu)
-    for (QAction* a : pmPrint->actions())
-      if (a->objectName() == m.name) a->setText(QString::fromUtf8(lcid == 1033 ? m.en : m.zh));
-}
-
-void TFrmBaseEx::UpdateStatusClock(bool maximized) {
-  const QScreen* s = screen();
-  const bool wide = s && s->geometry().width() > 900;
-  RzClockStatus->setVisible(wide && (maximized || !isMinimized()));
-}
-
-void TFrmBaseEx::SetStatusText(const std::string& text) { RzStatusPnl->setText(QString::fromStdString(text)); }
-
-std::string TFrmBaseEx::statusText() const { return RzStatusPnl->text().toStdString(); }
-
-void TFrmBaseEx::FormShow() {
-  TFrmBase::FormShow();
-  if (selectButton_ && !action("ActSelectAll")->isVisible()) {
-    selectButton_->setMenu(nullptr);
-    selectButton_->setPopupMode(QToolButton::DelayedPopup);
-  }
-}
-
-void TFrmBaseEx::ActSelectExecute() {
-  TFrmBase* opener = openerLink() ? FindFormByInstance(openerInstance()) : nullptr;
-  if (!opener) {
-    ShowErrorMsg(kOpenerClosed);
-    abortOperation();
-  }
-  CollectSelection();
-  opener->ApplyRefValues();
-  close();
-}
-
-void TFrmBaseEx::ActSelectAllExecute() {
-  if (openerLink() && FindFormByInstance(openerInstance())) openerLink()->SelectAllRequested = true;
-}
+const char* const kExported = "导出完成";
 
 // ---- TFrmStruts ----
 
@@ -322,12 +76,14 @@ void TFrmStruts::FormCreate() {
   makeToolBars();
   connect(action("ActSearch"), &QAction::triggered, this, [this] { guarded([this] { ActSearchExecute(); }); });
   connect(action("ActDocDel"), &QAction::triggered, this, [this] { guarded([this] { ActDocDelExecute(); }); });
+  connect(action("ActExport"), &QAction::triggered, this, [this] { guarded([this] { ActExportExecute(); }); });
   SetLanguage(UserInfo.LangID);
   if (MainFormBounds.isValid()) resize(MainFormBounds.size());
   else resize(798, 598);
-  if (FormSet.FQryCtrl & 1) ActSearchExecute();
+  // A query-first form whose query runs in a dialog asks once it is shown.
+  if ((FormSet.FQryCtrl & 1) && !modalQuery()) ActSearchExecute();
   // Without a query frame the form starts in the normal view.
-  if (!framesBuilt_ && !queryView_) buildFrames();
+  if (!framesBuilt_ && !queryView_ && !((FormSet.FQryCtrl & 1) && modalQuery())) buildFrames();
 }
 
 void TFrmStruts::buildFrames() {
@@ -374,6 +130,8 @@ void TFrmStruts::FormShow() {
   if (framesBuilt_) {
     for (int r : {rgTop, rgBottom, rgLeft}) OpenTable(r, 0, "");
     RefreshFrames();
+  } else if (!queryView_ && modalQuery()) {
+    QTimer::singleShot(0, this, [this] { guarded([this] { ActSearchExecute(); }); });
   }
   if (FormKind == 300) {
     action("ActFuncLink")->setVisible(false);
@@ -411,16 +169,28 @@ void TFrmStruts::FormActivate() {
   for (TFrameBase* f : framesInOrder()) f->FocusNext();
 }
 
+bool TFrmStruts::makeQueryFrame() {
+  if (query_) return true;
+  query_ = CreateFrame(10, this);
+  if (!query_) return false;
+  query_->setParent(PnlQuery);
+  PnlQuery->layout()->addWidget(query_);
+  query_->BuildFrame(rgMain);
+  return true;
+}
+
 void TFrmStruts::ActSearchExecute() {
+  if (queryDialog_) {
+    // OK or Cancel of the query frame in the dialog.
+    queryDialog_->done(QryInfo.Cancelled ? 2 : 1);
+    return;
+  }
+  if (modalQuery()) {
+    RunModalQuery();
+    return;
+  }
   if (!queryView_) {
-    if (FormSet.FQryCtrl & (4 | 1024)) return;  // the modal query dialog is the query frame's
-    if (!query_) {
-      query_ = CreateFrame(10, this);
-      if (!query_) return;
-      query_->setParent(PnlQuery);
-      PnlQuery->layout()->addWidget(query_);
-      query_->BuildFrame(rgMain);
-    }
+    if (!makeQueryFrame()) return;
     SplitH->hide();
     PnlQuery->show();
     queryView_ = true;
@@ -429,6 +199,10 @@ void TFrmStruts::ActSearchExecute() {
   PnlQuery->hide();
   SplitH->show();
   queryView_ = false;
+  searchDone();
+}
+
+void TFrmStruts::searchDone() {
   if (!framesBuilt_) buildFrames();
   showPanes();
   if (!QryInfo.Cancelled) {
@@ -437,6 +211,40 @@ void TFrmStruts::ActSearchExecute() {
     QryInfo.Reload = false;
     RefreshFrames();
   }
+}
+
+int TFrmStruts::RunModalQuery() {
+  if (!makeQueryFrame()) return 0;
+  auto* dlg = new TFrmCls(this);
+  dlg->setWindowTitle(windowTitle());
+  query_->setParent(dlg->body());
+  dlg->body()->layout()->addWidget(query_);
+  query_->show();
+  queryDialog_ = dlg;
+  const int result = runModal(dlg);
+  queryDialog_ = nullptr;
+  // The frame stays with the form for the next search.
+  query_->setParent(PnlQuery);
+  PnlQuery->layout()->addWidget(query_);
+  delete dlg;
+  if (result != 1) QryInfo.Cancelled = true;
+  searchDone();
+  return result;
+}
+
+void TFrmStruts::ActExportExecute() {
+  std::string fileName;
+  const int index = SelectExportFile(fileName);
+  if (index < 0) return;
+  ExportFrames(fileName, index);
+}
+
+bool TFrmStruts::ExportFrames(const std::string& fileName, int filterIndex) {
+  for (TFrameBase* f : {bottom_, left_})
+    if (f) f->ExportToFile(fileName, filterIndex, false);
+  if (!top_ || !top_->ExportToFile(fileName, filterIndex, true)) return false;
+  ShowInfoMsg(kExported);
+  return true;
 }
 
 void TFrmStruts::ActDocDelExecute() {
@@ -488,6 +296,7 @@ void TFrmStruts::FormClose() {
 }
 
 void registerListForms() {
+  registerDocumentForms();
   registerMetaForm(false, [](int id, const std::string& paramText, QWidget*) -> QWidget* {
     auto* form = new TFrmStruts(id, paramText);
     try {

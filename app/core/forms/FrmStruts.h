@@ -1,65 +1,15 @@
-// The concrete metadata windows. TFrmBaseEx adds to the base form its tool bars, status bar with
-// clock and the selection actions of a lookup form; TFrmStruts is the list form: up to three
-// frames (left, top, bottom) split by two splitters, and the query view.
+// The list form TFrmStruts: up to three frames (left, top, bottom) split by two splitters, and
+// the query view, or the query frame in a modal dialog.
 #pragma once
 
-#include "FrmBase.h"
+#include "FrmBaseEx.h"
 
-class QLabel;
-class QMenu;
 class QSplitter;
-class QStatusBar;
-class QTimer;
-class QToolButton;
 
 namespace fis::app {
 
-class TToolBarEx;
 class TFrameBase;
-
-// A link's condition without its "&...&" segments (the ampersands included).
-std::string StripLinkSegments(const std::string& filter);
-
-class TFrmBaseEx : public TFrmBase {
-  Q_OBJECT
- public:
-  TFrmBaseEx(int funcId, const std::string& paramText, QWidget* parent = nullptr);
-  void SetLanguage(int lcid) override;
-  void UpdateStatusClock(bool maximized) override;
-  void SetStatusText(const std::string& text) override;
-  std::string statusText() const;
-
-  void ActSelectExecute();
-  void ActSelectAllExecute();
-  // The function links of the form and sub-id: one action and one item of pmLink per row;
-  // without a row the link action is hidden.
-  void LoadFuncLinks();
-  // Opens the target of link `indexId`; answers the window opened (nullptr when none).
-  QWidget* RunFuncLink(int indexId);
-
-  TToolBarEx* TBatMain;
-  TToolBarEx* TBarHelp;
-  QStatusBar* StatusBar;
-  QLabel* RzClockStatus;
-  QLabel* RzStatusPnl;
-  QLabel* RzStatusPR;
-  QMenu* pmSelected;
-  QMenu* pmPrint;
-  QMenu* pmClose;
-  QMenu* pmLink;
-  QToolButton* selectButton() const { return selectButton_; }
-
- protected:
-  void FormShow() override;
-  // Where the subclasses put their panels.
-  QWidget* body() const { return body_; }
-  void makeToolBars();
-
- private:
-  QWidget* body_;
-  QTimer* clock_;
-  QToolButton* selectButton_ = nullptr;
-};
+class TFrmCls;
 
 class TFrmStruts : public TFrmBaseEx {
   Q_OBJECT
@@ -76,6 +26,15 @@ class TFrmStruts : public TFrmBaseEx {
   void CollectSelection() override;
   void ActSearchExecute();
   void ActDocDelExecute();
+  // The export dialog, then ExportFrames.
+  void ActExportExecute();
+  // The bottom and left frames export first (not last), the top frame last; "导出完成" when the
+  // top frame wrote its file. Answers whether it did.
+  bool ExportFrames(const std::string& fileName, int filterIndex);
+  // The query frame in a modal dialog (FQryCtrl 4 or 1024): OK (1) searches as the query view
+  // does, Cancel (2) or closing the dialog leaves the tables as they are. Answers the result.
+  int RunModalQuery();
+  bool modalQuery() const { return (FormSet.FQryCtrl & (4 | 1024)) != 0; }
   // The form became active: each frame puts the focus back on its control.
   void FormActivate();
 
@@ -92,6 +51,9 @@ class TFrmStruts : public TFrmBaseEx {
 
  private:
   void buildFrames();
+  bool makeQueryFrame();
+  // After a search: the frames built once, the panes shown and, unless cancelled, the reload.
+  void searchDone();
   void setSplitSizes();
   void showPanes();
   std::vector<TFrameBase*> framesInOrder() const;  // bottom, left, top
@@ -101,12 +63,14 @@ class TFrmStruts : public TFrmBaseEx {
   TFrameBase* query_ = nullptr;
   bool framesBuilt_ = false;
   bool queryView_ = false;
+  TFrmCls* queryDialog_ = nullptr;
 };
 
-// Registers the list form with the launcher: list-form ids open a TFrmStruts.
+// Registers the list form and the document form with the launcher: list-form ids open a
+// TFrmStruts, document-form ids a TFrmDocSmp.
 void registerListForms();
 
-extern const char* const kOpenerClosed;      // "取数窗体已关闭"
 extern const char* const kDocDeleteQuestion;  // "数据删除将不能恢复,是否继续?"
+extern const char* const kExported;           // "导出完成"
 
 }  // namespace fis::app
