@@ -3,6 +3,7 @@
 #include "FDataFileDr.h"
 #include "FCWZBindex.h"
 #include "FEditAndCacu.h"
+#include "FtestGrade.h"
 #include "FduponAnalysis.h"
 #include "FrmStruts.h"
 #include "FamularReadData.h"
@@ -39,6 +40,7 @@ void registerProgramWindows() {
   analysis::registerDupontWindow();
   reports::registerArchiveWindows();
   reports::registerTotalWindows();
+  analysis::registerEvaluationWindows();
 }
 
 }  // namespace fis
