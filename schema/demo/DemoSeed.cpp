@@ -1,5 +1,6 @@
 #include "DemoSeed.h"
 
+#include "DemoEvaluation.h"
 #include "DemoTaxFiling.h"
 #include "DisplaySeed.h"
 #include "SqlScript.h"
@@ -21,6 +22,7 @@ void seedDemoAccountSet(const std::string& file) {
   std::map<std::string, dbx::Variant> values;
   addDisplaySeedValues(values);
   values["TAX_SCRIPT_ZZS"] = dbx::Variant(std::string(demoVatScript()));
+  addDemoEvaluationValues(values);
   for (const SchemaScript& s : demoScripts()) runScript(*conn, s.name, s.text, values);
   conn->close();
 }

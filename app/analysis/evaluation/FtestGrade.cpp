@@ -117,6 +117,9 @@ TFtestGrade::TFtestGrade(QWidget* parent)
   statusLabel_ = new QLabel(statusBar());
   statusLabel_->setObjectName("LbIndustryStatus");
   statusBar()->addPermanentWidget(statusLabel_);
+  companyLabel_ = new QLabel(statusBar());
+  companyLabel_->setObjectName("LbCompany");
+  statusBar()->addPermanentWidget(companyLabel_);
   run_ = std::make_unique<WindowScriptRun>(this, btnReport_);
 
   connect(btnRun_, &QToolButton::clicked, this, [this] { app::guarded([this] { Evaluate(); }); });
@@ -128,7 +131,7 @@ TFtestGrade::TFtestGrade(QWidget* parent)
   app::guarded([this] {
     tree_->load();
     LoadTemplateList();
-    statusBar()->showMessage(QString::fromStdString(reports::GetCompanyName(kEvaluationCompany)));
+    companyLabel_->setText(QString::fromStdString(reports::GetCompanyName(kEvaluationCompany)));
   });
 }
 

@@ -96,7 +96,8 @@ class TFtestGrade : public app::TFTsBase, public app::OpenArgsTarget {
   AnalysisGrid* grid_ = nullptr;
   sheet::SheetView* qualitativeView_ = nullptr;
   QToolButton *btnRun_ = nullptr, *btnReport_ = nullptr;
-  QLabel* statusLabel_ = nullptr;
+  QLabel* statusLabel_ = nullptr;   // the industry chosen
+  QLabel* companyLabel_ = nullptr;  // the own company's name
 
   std::string industry_ = "0000 全行业";
   std::string listCode_ = "0000";
