@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -110,7 +111,14 @@ TEST_F(EvaluationWindowTest, ThreeStepsFillThePanelsFromTheQualitativeGrid) {
   w->quarterEdit()->setValue(4);
   w->sizeBox()->setCurrentText("大型企业");
   queueSteps(IndicatorPacket({"1", "2"}), Variant("85.40"), Variant("83.32|良好：尚可"));
+  std::vector<std::string> during;
+  host->onRun = [&] {
+    during.push_back((w->evaluateButton()->isEnabled() ? "enabled " : "disabled ") +
+                     w->statusBar()->currentMessage().toStdString());
+  };
   ASSERT_TRUE(w->Evaluate());
+  EXPECT_EQ(during, std::vector<std::string>(3, "disabled 正在计算，请稍候..."));
+  EXPECT_EQ(w->statusBar()->currentMessage().toStdString(), "");
   EXPECT_EQ(w->scoreText(), "83.32");
   EXPECT_EQ(w->conclusionText(), "良好：尚可");
   EXPECT_NE(w->noteText().find("功效系数法"), std::string::npos);

@@ -21,6 +21,7 @@ void RecordingHost::fail(const std::string& message) {
 Variant RecordingHost::invoke(std::string_view method, com::VariantList& args) {
   if (!text::sameText(std::string(method), "ExecScript"))
     throw com::OleError(com::DISP_E_UNKNOWNNAME_, "Unknown name: " + std::string(method));
+  if (onRun) onRun();
   std::lock_guard<std::mutex> l(m_);
   Run r;
   r.script = args.at(2).toStringOr();

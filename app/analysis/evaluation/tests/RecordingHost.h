@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -21,6 +22,8 @@ class RecordingHost : public com::Dispatch {
   };
   void answer(const com::Variant& v);
   void fail(const std::string& message);  // the next run raises
+  // Called at every run before it answers (set it before the runs start).
+  std::function<void()> onRun;
 
   com::Variant invoke(std::string_view method, com::VariantList& args) override;
   bool hasMethod(std::string_view name) const override;
