@@ -8,6 +8,7 @@
 #include "FrmStruts.h"
 #include "FamularReadData.h"
 #include "FGetTaxReport.h"
+#include "FTestTax.h"
 #include "FoutTemp.h"
 #include "FProof.h"
 #include "FReportEdit.h"
@@ -41,6 +42,7 @@ void registerProgramWindows() {
   reports::registerArchiveWindows();
   reports::registerTotalWindows();
   analysis::registerEvaluationWindows();
+  analysis::registerTaxAssessmentWindow();
 }
 
 }  // namespace fis

@@ -9,7 +9,6 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -65,22 +64,6 @@ std::vector<GridColumn> indicatorColumns() {
           {.field = "Fvalue", .title = "项目数据", .width = 100, .displayFormat = "#,##0.00"},
           {.field = "Fresult", .title = "得分", .width = 80, .displayFormat = "0.00"}};
 }
-
-// Paints an indicator row on the colour of its FtypeName.
-class RowColorDelegate : public QStyledItemDelegate {
- public:
-  explicit RowColorDelegate(TFtestGrade* w) : QStyledItemDelegate(w), w_(w) {}
-
- protected:
-  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-    QStyledItemDelegate::initStyleOption(option, index);
-    const QColor c = w_->indicatorRowColor(index.row());
-    if (c.isValid()) option->backgroundBrush = c;
-  }
-
- private:
-  TFtestGrade* w_;
-};
 
 // Enables the button again however the operation ends.
 struct EnableOnExit {
@@ -235,7 +218,7 @@ void TFtestGrade::buildPages() {
 
   grid_ = new AnalysisGrid(pages_);
   grid_->setObjectName("GridIndicators");
-  grid_->setItemDelegate(new RowColorDelegate(this));
+  grid_->rowColor = [this](int row) { return indicatorRowColor(row); };
   pages_->addTab(grid_, kPageIndicators);
 
   qualitative_->setFormulaEngine(&engine_);
