@@ -23,6 +23,7 @@
 #include "IndustryTree.h"
 #include "OpenSwitch.h"
 #include "RecordingHost.h"
+#include "TempInOut.h"
 #include "TemplateCheckList.h"
 #include "TestJudge.h"
 #include "com/ServerObjects.h"
@@ -212,6 +213,53 @@ TEST_F(EvaluationWindowTest, TheIndustryChangesTheListOnlyWhenItIsReloaded) {
   // A node that is no leaf stands for all industries.
   ASSERT_TRUE(w->industryTree()->selectCode("01"));
   EXPECT_EQ(w->industryText(), "0000 全行业");
+}
+
+TEST_F(EvaluationWindowTest, PackagesOfTheirKindReloadTheListForTheChosenIndustry) {
+  // GX-001's rows as GZ-IMP of industry 0101.
+  std::vector<PackageDataSet> sets;
+  for (const auto& [table, key] : std::vector<std::pair<std::string, std::string>>{
+           {"vx_testTemp", "FtempNumber"}, {"vx_testItem", "FtempNumber"}, {"vx_testRules", "FtempNumber"},
+           {"vx_testResult", "FtempNumber"}}) {
+    dataset::ClientDataSet ds;
+    app::OpenDataSetBySQL(ds, "select * from " + table + " where " + key + "='GX-001'");
+    for (ds.first(); !ds.eof(); ds.next()) {
+      ds.edit();
+      ds.fieldByName(key).setAsString("GZ-IMP");
+      if (table == "vx_testTemp") ds.fieldByName("FVocationType").setAsString("0101");
+      ds.post();
+    }
+    ds.mergeChangeLog();
+    sets.push_back({ds.data(), "select * from " + table + " where 1=2",
+                    "DELETE FROM " + table + " WHERE " + key + "='GZ-IMP'"});
+  }
+  auto exportAs = [&](const char* type) {
+    TtempInOut io;
+    io.SetWorkFolder(folder());
+    TtempInOut::Attributes a;
+    a.category = "测评报告";
+    a.type = type;
+    a.number = "GZ-IMP";
+    a.name = std::string("导入") + type;
+    return io.Export(a, sets, "2026-12-19");
+  };
+  auto w = open();
+  ASSERT_TRUE(w->industryTree()->selectCode("0101"));
+  EXPECT_FALSE(w->ImportTemplates(exportAs("纳税评估")));
+  EXPECT_EQ(shown(), std::vector<std::string>{kEvaluationKind.refusal});
+  EXPECT_EQ(scalar("select count(*) from vx_testTemp where FtempNumber='GZ-IMP'"), "0");
+  EXPECT_EQ(listItems(w->templateList()), std::vector<std::string>{"GX-001|企业绩效综合评价"});
+
+  messages->shown.clear();
+  ASSERT_TRUE(w->ImportTemplates(exportAs("功效系数评价法")));
+  EXPECT_EQ(shown(), std::vector<std::string>{"模板导入完成"});
+  EXPECT_EQ(listItems(w->templateList()), std::vector<std::string>{"GZ-IMP|企业绩效综合评价"});
+  EXPECT_EQ(scalar("select count(*) from vx_testRules where FtempNumber='GZ-IMP'"), "4");
+  // The imported template runs from the row of its industry.
+  ASSERT_TRUE(w->templateList()->checkNumber("GZ-IMP"));
+  queueSteps(IndicatorPacket({"1"}), Variant("1"), Variant("1|x"));
+  ASSERT_TRUE(w->Evaluate());
+  EXPECT_NE(host->runs().at(0).script.find("TDBCore"), std::string::npos);
 }
 
 TEST_F(EvaluationWindowTest, ATemplateOfAnIndustryRunsItsOwnScripts) {
