@@ -280,12 +280,6 @@ void TFtestGrade::loadQualitativeGrid(const std::string& number) {
   if (reports::LoadDisplayTemplate(report, 1, *qualitative_)) qualitative_->recalculate();
 }
 
-QualitativeData TFtestGrade::qualitativeData() const {
-  const std::string number = checkedItem_.substr(0, checkedItem_.find('|'));
-  const EvaluationTemplate t = ReadEvaluationTemplate(number, listCode_);
-  return BuildQualitativeData(*qualitative_, t.startRow, t.endRow, t.colCount);
-}
-
 bool TFtestGrade::Evaluate() {
   wordMode_ = false;
   score_->clear();
@@ -313,11 +307,9 @@ bool TFtestGrade::Evaluate() {
         t.calcScript, c,
         [this, &t] { return BuildQualitativeData(*qualitative_, t.startRow, t.endRow, t.colCount); }, indicators_,
         answer);
-    grid_->setDataSet(nullptr);
+    // A new model over the rows step 1 left (none after a failed load).
     grid_->columns() = indicatorColumns();
     grid_->setDataSet(indicators_.active() ? &indicators_ : nullptr);
-    grid_->columns() = indicatorColumns();
-    grid_->applyColumns();
   }
   if (!ok) return false;
   score_->setText(QString::fromStdString(answer.score));

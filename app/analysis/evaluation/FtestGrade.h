@@ -48,8 +48,6 @@ class TFtestGrade : public app::TFTsBase, public app::OpenArgsTarget {
 
   // What 评测 and 报告 read from the controls.
   EvaluationChoice choice() const;
-  // The qualitative data of the checked template from the grid.
-  QualitativeData qualitativeData() const;
   // The background of an indicator row (0-based), invalid when unchanged.
   QColor indicatorRowColor(int row) const;
   bool showPage(const std::string& caption);
