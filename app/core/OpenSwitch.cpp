@@ -30,10 +30,7 @@ bool waitWhileBusy(QWidget* w, int timeoutMs) {
   return true;
 }
 
-namespace {
-// The window's picture with the dialogs it has open (a preset that opens one) drawn over it
-// where they stand, kept inside the picture.
-QPixmap pictureWithDialogs(QWidget* w) {
+QPixmap WindowPicture(QWidget* w) {
   QPixmap pic = w->grab();
   QPainter p(&pic);
   for (QDialog* d : w->findChildren<QDialog*>()) {
@@ -46,7 +43,6 @@ QPixmap pictureWithDialogs(QWidget* w) {
   }
   return pic;
 }
-}  // namespace
 
 int openFunctionSwitch(int id, const std::string& argText, const std::string& screenshot, QWidget* /*mainWindow*/) {
   const DecodedFunction d = DecodeFunctionId(id);
@@ -102,7 +98,7 @@ int openFunctionSwitch(int id, const std::string& argText, const std::string& sc
     std::fprintf(stderr, "fiscana: the window of function %d closed itself\n", id);
     return 1;
   }
-  if (!pictureWithDialogs(w).save(QString::fromStdString(screenshot), "PNG")) {
+  if (!WindowPicture(w).save(QString::fromStdString(screenshot), "PNG")) {
     std::fprintf(stderr, "fiscana: cannot write %s\n", screenshot.c_str());
     return 1;
   }

@@ -175,6 +175,8 @@ TFTestTax::TFTestTax(QWidget* parent) : TFTsBase(parent) {
 }
 
 TFTestTax::~TFTestTax() {
+  // The grids go with the window's widgets, after the result they show.
+  for (AnalysisGrid* g : grids_) g->setDataSet(nullptr);
   try {
     SaveSettings();
   } catch (const std::exception&) {

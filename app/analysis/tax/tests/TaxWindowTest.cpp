@@ -256,6 +256,35 @@ end.)");
   EXPECT_FALSE(w->grid(3)->rowColor(1).isValid());
 }
 
+TEST_F(TaxWindowTest, OneTemplateCheckedAtATime) {
+  addTemplate("NS-T4", 3, "一|二|三", "begin end.");
+  auto w = open();
+  TemplateCheckList* l = w->templateList();
+  ASSERT_EQ(l->count(), 2);
+  std::vector<std::string> checked;
+  auto chained = l->onChecked;
+  l->onChecked = [&](const std::string& item) {
+    checked.push_back(item);
+    chained(item);
+  };
+  l->item(0)->setCheckState(Qt::Checked);
+  EXPECT_EQ(w->pages()->count(), 2);
+  EXPECT_EQ(StdTemplate, "NS-001");
+  l->item(1)->setCheckState(Qt::Checked);
+  EXPECT_EQ(l->item(0)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(l->checkedText(), "NS-T4|测试模板");
+  EXPECT_EQ(StdTemplate, "NS-T4");
+  EXPECT_EQ(w->pages()->count(), 3);
+  EXPECT_EQ(checked, (std::vector<std::string>{"NS-001|企业纳税评估", "NS-T4|测试模板"}));
+  l->item(1)->setCheckState(Qt::Unchecked);
+  EXPECT_EQ(l->checkedNumber(), "");
+  EXPECT_EQ(checked.size(), 2u);
+  // A number without its template row builds no pages.
+  exec("delete from vx_testTemp where FtempNumber='NS-T4'");
+  l->item(1)->setCheckState(Qt::Checked);
+  EXPECT_EQ(w->pages()->count(), 3);
+}
+
 TEST_F(TaxWindowTest, NothingChosen) {
   auto w = open();
   messages->answers = {com::kIdOk, com::kIdOk, com::kIdOk, com::kIdOk, com::kIdOk};
@@ -447,6 +476,11 @@ TEST_F(TaxWindowTest, OpenArgPresets) {
   EXPECT_FALSE(w->monthEdit()->isEnabled());
   EXPECT_EQ(w->quarterEdit()->value(), 4);
   EXPECT_EQ(w->baseQuarterEdit()->value(), 1);
+  EXPECT_EQ(w->RunParams().arr().items[5].toInt32(), 1);
+  w->applyOpenArgs(app::OpenArgs::parse("mode=年"));
+  EXPECT_EQ(w->RunParams().arr().items[5].toInt32(), 2);
+  EXPECT_FALSE(w->quarterEdit()->isEnabled());
+  EXPECT_FALSE(w->monthEdit()->isEnabled());
   w->applyOpenArgs(app::OpenArgs::parse("page=2"));
   EXPECT_EQ(w->pages()->currentIndex(), 1);
   for (const char* bad : {"page=3", "page=x", "industry=01", "industry=9999", "template=NONE", "size=巨型企业", "mode=周", "period=2006",
