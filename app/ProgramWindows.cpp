@@ -4,7 +4,9 @@
 #include "FCWZBindex.h"
 #include "FDfWordReport.h"
 #include "FEditAndCacu.h"
+#include "FtestGrade.h"
 #include "FduponAnalysis.h"
+#include "FevaluationCredit.h"
 #include "FrameHCube.h"
 #include "FrmStruts.h"
 #include "FamularReadData.h"
@@ -21,6 +23,7 @@
 #include "PeriodWindows.h"
 #include "ScriptRuns.h"
 #include "StartUp.h"
+#include "TestJudge.h"
 
 namespace fis {
 
@@ -46,6 +49,11 @@ void registerProgramWindows() {
   reports::registerTotalWindows();
   analysis::registerTemplateEditorWindow();
   analysis::registerWordReportWindows();
+  analysis::registerEvaluationWindows();
+  // 测评报告 of the credit evaluation opens the judge report with the window's company and period.
+  analysis::creditJudgeOpener() = [](QWidget* parent, const analysis::CreditJudgeRequest& r) {
+    analysis::OpenTestJudge(parent, {r.company, r.year, r.month, r.quarter, r.periodMode});
+  };
   analysis::registerTaxAssessmentWindow();
 }
 
