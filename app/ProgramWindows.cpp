@@ -1,6 +1,7 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "ChartFrame.h"
 #include "FDataFileDr.h"
+#include "FDfMain.h"
 #include "FCWZBindex.h"
 #include "FEditAndCacu.h"
 #include "FduponAnalysis.h"
@@ -39,6 +40,7 @@ void registerProgramWindows() {
   analysis::registerDupontWindow();
   reports::registerArchiveWindows();
   reports::registerTotalWindows();
+  reports::registerDesignerWindows();
 }
 
 }  // namespace fis
