@@ -104,10 +104,11 @@ TFDfMain::TFDfMain(QWidget* parent) : TFTsBase(parent) {
   definition_ = std::make_unique<DefinitionSheet>(9, 4);
   for (int t = 1; t < kPages; ++t) grids_[t] = std::make_unique<SheetModel>(4, 4);
 
-  buildTools();
+  QToolBar* edits = buildTools();
 
   auto* lay = new QVBoxLayout(workArea());
   lay->setContentsMargins(2, 2, 2, 2);
+  lay->addWidget(edits);
   // The format bar.
   auto* fmt = new QToolBar(workArea());
   fmt->setObjectName("FormatBar");
@@ -295,15 +296,20 @@ TFDfMain::~TFDfMain() {
   if (areasView_) areasView_->setModel(nullptr);
 }
 
-void TFDfMain::buildTools() {
-  auto* bar = toolBar();
+QToolBar* TFDfMain::buildTools() {
+  QToolBar* bar = toolBar();
   QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().first();
+  auto* edits = new QToolBar(workArea());
+  edits->setObjectName("EditBar");
   auto add = [&](const char* name, const char* caption, std::function<void()> run) {
     auto* b = new QToolButton(bar);
     b->setObjectName(name);
     b->setText(caption);
     b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->insertWidget(first, b);
+    if (bar == toolBar())
+      bar->insertWidget(first, b);
+    else
+      bar->addWidget(b);
     connect(b, &QToolButton::clicked, this, [run] { app::guarded(run); });
     return b;
   };
@@ -321,6 +327,7 @@ void TFDfMain::buildTools() {
   add("BtnCellFormat", "单元属性", [this] { FormatDialog(1); });
   add("BtnRowFormat", "行属性", [this] { FormatDialog(2); });
   add("BtnColFormat", "列属性", [this] { FormatDialog(3); });
+  bar = edits;  // the sheet's editing commands on a bar of their own
   add("BtnInsertRow", "插入行", [this] { InsertRow(); });
   add("BtnDeleteRow", "删除行", [this] { DeleteRow(); });
   add("BtnInsertCol", "插入列", [this] { InsertColumn(); });
@@ -330,6 +337,7 @@ void TFDfMain::buildTools() {
   add("BtnFind", "查找", [this] { Find(); });
   add("BtnReplace", "替换", [this] { Replace(); });
   add("BtnExport", "引出xls数据", [this] { ExportXls(); });
+  return edits;
 }
 
 void TFDfMain::loadAttributes() {
@@ -500,6 +508,7 @@ bool TFDfMain::OpenXls(const QString& chosen) {
   attributeCache_.clear();
   for (int c = 1; c <= definition_->columnCount(); ++c) attributeCache_.push_back(definition_->cellText(kAttributeRow, c));
   RebuildDataAreas();
+  views_[0]->setCurrentIndex(definition_->index(kFirstBodyRow - 1, 0));
   showCell();
   return true;
 }

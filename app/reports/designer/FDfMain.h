@@ -21,6 +21,7 @@ class QLineEdit;
 class QSpinBox;
 class QTabWidget;
 class QTableView;
+class QToolBar;
 class QToolButton;
 
 namespace fis::app {
@@ -103,7 +104,7 @@ class TFDfMain : public app::TFTsBase, public app::OpenArgsTarget {
   void afterAttributeEdits();
   void showCell();
   void loadAttributes();
-  void buildTools();
+  QToolBar* buildTools();  // the main bar's buttons; answers the bar of the editing commands
   void runFormulaWizard(bool acct);
 
   std::unique_ptr<DefinitionSheet> definition_;
