@@ -22,6 +22,7 @@
 #include "FDfMain.h"
 #include "FamularReadData.h"
 #include "FormatDialogs.h"
+#include "FormulaWizards.h"
 #include "FormulaContext.h"
 #include "MessageService.h"
 #include "OpenArgs.h"
@@ -421,6 +422,27 @@ TEST_F(DesignerWindow, CommandsThatOpenWindowsAndFiles) {
   EXPECT_TRUE(w.definition().spans().empty());
   EXPECT_EQ(definitionOf(w, 6), "报表项目|||1|0");
   EXPECT_EQ(w.display(1).rowCount(), 10);
+}
+
+TEST_F(DesignerWindow, AcctWritesTheWizardsFormulaIntoTheBodyCell) {
+  TFDfMain w;
+  select(w, 0, 7, 3);
+  onModal = [](QDialog* d) {
+    static_cast<TFFormulaGuid*>(d)->formula = "=Acct(\"1001,05,0,0,0,0,XCOMPANY\")";
+    return int(QDialog::Accepted);
+  };
+  ASSERT_TRUE(w.AcctWizard());
+  EXPECT_EQ(modalShown, std::vector<std::string>{"FFormulaGuid"});
+  EXPECT_EQ(w.definition().cellText(7, 3).toStdString(), "=Acct(\"1001,05,0,0,0,0,XCOMPANY\")");
+  EXPECT_EQ(w.formulaBar()->text(), w.definition().cellText(7, 3));
+  // Without a usable default link the wizard does not open and the cell stays.
+  exec("update zq_DBList set Fused = 0");
+  modalShown.clear();
+  select(w, 0, 8, 3);
+  EXPECT_TRUE(w.AcctWizard());
+  EXPECT_TRUE(modalShown.empty());
+  EXPECT_FALSE(shownTexts().empty());
+  EXPECT_TRUE(w.definition().cellText(8, 3).isEmpty());
 }
 
 // The demo's sample designed as TAXDETAIL, saved, read back and opened in 公式取数.
