@@ -1,6 +1,7 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "ChartFrame.h"
 #include "FDataFileDr.h"
+#include "FDfMain.h"
 #include "FCWZBindex.h"
 #include "FDfWordReport.h"
 #include "FEditAndCacu.h"
@@ -55,6 +56,7 @@ void registerProgramWindows() {
     analysis::OpenTestJudge(parent, {r.company, r.year, r.month, r.quarter, r.periodMode});
   };
   analysis::registerTaxAssessmentWindow();
+  reports::registerDesignerWindows();
 }
 
 }  // namespace fis
