@@ -137,8 +137,8 @@ TEST_F(ContentSetTest, StandardValuesTakeCounterIdsAndDupontHasOneRelationPerCel
   EXPECT_EQ(cells, 45);
   EXPECT_EQ(count("select count(*) from zq_dupontprintrelation"), cells);
   EXPECT_EQ(count("select max(Fxh) from zq_dupontprintrelation"), cells);
-  EXPECT_EQ(rows("select FfieldName from zq_dupontprintrelation where Fxh in (1, 6, 45) order by Fxh"),
-            (std::vector<std::string>{"a", "f", "s2"}));
+  EXPECT_EQ(rows("select FfieldName from zq_dupontprintrelation where Fxh in (1, 41, 45) order by Fxh"),
+            (std::vector<std::string>{"n1", "f", "a"}));
   // The indicator library: ten indicators in each industry, 资产负债率 lower is better.
   EXPECT_EQ(count("select count(*) from zq_indexLib where FvocationNumber='0000'"), 10);
   EXPECT_EQ(count("select count(*) from zq_indexLib where FvocationNumber='0101'"), 10);
