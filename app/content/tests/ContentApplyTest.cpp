@@ -209,5 +209,23 @@ TEST_F(ContentSetTest, AMalformedLineStopsWithItsFileAndLineAndWritesNothing) {
   }
 }
 
+TEST_F(ContentSetTest, TheToolStopsAtAMalformedLineWithItsFileAndLine) {
+  const std::string root = brokenTree("content_broken_tool", "statements/10_BALANCE.tsv", 5, "title\tA6");
+  const std::string before = scalar("select FgroupCount from zq_TableManage where Fnumber='BALANCE'");
+  const std::string tool = std::string(std::getenv("FISCANA_BIN")) + "/fiscana-content";
+  for (const char* command : {"check", "apply"}) {
+    const std::string line = tool + " " + command + " " + demo + " --content " + root + " 2>&1";
+    FILE* p = popen(line.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    EXPECT_NE(pclose(p), 0) << out;
+    EXPECT_NE(out.find(root + "/statements/10_BALANCE.tsv:5: \"title\" needs 2 fields"), std::string::npos) << out;
+  }
+  EXPECT_EQ(scalar("select FgroupCount from zq_TableManage where Fnumber='BALANCE'"), before);
+  EXPECT_EQ(before, "1");  // the demo's seeded statement is still there
+}
+
 }  // namespace
 }  // namespace fis::content::testing
