@@ -11,8 +11,11 @@
 #include <set>
 
 #include "ContentFixture.h"
+#include "ContentPackages.h"
 #include "ContentSource.h"
+#include "DataClient.h"
 #include "DemoLedger.h"
+#include "TempInOut.h"
 #include "DisplayTemplates.h"
 #include "ReportFormulas.h"
 #include "SheetModel.h"
@@ -225,6 +228,37 @@ TEST_F(ContentSetTest, TheToolStopsAtAMalformedLineWithItsFileAndLine) {
   }
   EXPECT_EQ(scalar("select FgroupCount from zq_TableManage where Fnumber='BALANCE'"), before);
   EXPECT_EQ(before, "1");  // the demo's seeded statement is still there
+}
+
+TEST_F(ContentSetTest, ExportedPackagesImportWithTheSameRowsOnceAndOnlyIntoTheirKind) {
+  const std::string dir = app::testing::freshFolder("content_packages");
+  const std::vector<std::string> log = ExportPackages(dir);
+  ASSERT_EQ(log.size(), 1u);
+  const std::string file = log[0].substr(std::string("package ").size());
+  ASSERT_TRUE(fs::exists(file)) << log[0];
+  EXPECT_NE(file.find("/财务分析/分析报告/"), std::string::npos);
+  auto snapshot = [&] {
+    std::vector<std::string> out;
+    for (const auto& t : analysis::analysisReportTables())
+      for (const std::string& r : rows("select * from " + t.table + " where " + t.keyColumn + "='CW-001' order by 1"))
+        out.push_back(t.table + ": " + r);
+    return out;
+  };
+  const std::vector<std::string> before = snapshot();
+  ASSERT_FALSE(before.empty());
+  for (const auto& t : analysis::analysisReportTables())
+    app::SQLCmd("delete from " + t.table + " where " + t.keyColumn + "='CW-001'");
+  ASSERT_TRUE(snapshot().empty());
+  for (int round = 0; round < 2; ++round) {
+    analysis::TtempInOut io;
+    io.SetWorkFolder(app::testing::freshFolder("content_packages_work"));
+    io.Import(file);
+    EXPECT_TRUE(io.IsKind(analysis::kAnalysisReportKind));
+    EXPECT_FALSE(io.CheckFor(analysis::kTaxAssessmentKind, analysis::analysisReportTables()).empty());
+    ASSERT_TRUE(io.ApplyAll(analysis::kAnalysisReportKind, analysis::analysisReportTables()));
+    io.RemoveWorkFiles();
+    EXPECT_EQ(snapshot(), before) << "round " << round;
+  }
 }
 
 }  // namespace
