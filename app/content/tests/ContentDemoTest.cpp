@@ -14,6 +14,10 @@
 #include "FormulaContext.h"
 #include "IndicatorGrade.h"
 #include "IndicatorRun.h"
+#include "AnalysisGrid.h"
+#include "OpenArgs.h"
+#include "PeriodWindows.h"
+#include "UserInfo.h"
 #include "ReportStore.h"
 #include "StatementFill.h"
 #include "VerifyReport.h"
@@ -133,6 +137,25 @@ TEST_F(ContentDemoTest, IndicatorGradesAreGradeIndicatorsAndShowAllThreeColours)
     if (m.month == 12) EXPECT_EQ(here, (std::set<int>{1, 2, 3}));
   }
   EXPECT_EQ(colours, (std::set<int>{1, 2, 3}));
+}
+
+TEST_F(ContentDemoTest, SamePeriodGivesEachLineItsOwnValue) {
+  // Names that contain one another: each row shows the stored value of its own line.
+  app::SetFireBirdFlag("FireBird");
+  analysis::TFPeriodAnalysis w(analysis::TFPeriodAnalysis::Kind::Same);
+  w.applyOpenArgs(app::OpenArgs::parse(
+      "report=BALANCE;column=QM;items=其他流动资产,流动资产：,流动资产合计,货币资金;company=001;period=2007-02;run"));
+  std::map<std::string, std::string> shown;
+  for (int r = 0; r < 4; ++r) shown[w.grid->cellText(r, 1)] = w.grid->cellText(r, 2);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "%.2f", cell("BALANCE", {2007, 2}, "流动资产合计", "QM"));
+  std::string total = expected;
+  for (int i = int(total.find('.')) - 3; i > 0; i -= 3) total.insert(size_t(i), ",");
+  EXPECT_EQ(shown["流动资产合计"], total);
+  EXPECT_EQ(shown["货币资金"], "95,000.00");
+  EXPECT_NE(shown["其他流动资产"], shown["流动资产合计"]);
+  EXPECT_NE(shown["流动资产："], shown["流动资产合计"]);
+  EXPECT_EQ(shown.size(), 4u);
 }
 
 }  // namespace
