@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "Collation.h"
 #include "FieldValue.h"
 #include "Gbk.h"
 #include "StorageMessages.h"
@@ -254,8 +255,31 @@ Bytes TSmartTableIO::blobValue(const TSmartFieldDef& def, const uint8_t* slot) {
   return db_.decodeStream(raw, code, code);
 }
 
-int TSmartTableIO::compareKeyOf(const TFieldBuffers& key, int index, int32_t recno, int fieldCount, bool partial) {
+// The order prefix of the key's first field, when its column keeps them and the comparison is
+// of whole texts.
+uint64_t TSmartTableIO::keyPrefixOf(const TFieldBuffers& key, int index, bool partial) const {
   const TSmartIndexDef& ix = header_.indexes[size_t(index)];
+  if (partial || ix.fields.empty() || !keys_.hasOrderPrefix(ix.fields[0])) return 0;
+  const TSmartFieldDef& def = header_.fields[size_t(ix.fields[0])];
+  const TFieldBufferItem& item = key.item(size_t(ix.fields[0]));
+  if (def.isBlob()) {
+    if (!item.blob) return textOrderPrefix({});
+    const Bytes& kv = item.blob->data();
+    return textOrderPrefix({reinterpret_cast<const char*>(kv.data()), kv.size()});
+  }
+  if (item.data.size() != size_t(def.slotSize)) return 0;  // the comparison raises the error
+  size_t len = 0;
+  while (len < item.data.size() && item.data[len]) ++len;
+  return textOrderPrefix({reinterpret_cast<const char*>(item.data.data()), len});
+}
+
+int TSmartTableIO::compareKeyOf(const TFieldBuffers& key, int index, int32_t recno, int fieldCount, bool partial,
+                                uint64_t keyPrefix) {
+  const TSmartIndexDef& ix = header_.indexes[size_t(index)];
+  if (keyPrefix != 0) {
+    uint64_t rp = keys_.orderPrefix(recno, ix.fields[0]);
+    if (rp != 0 && rp != keyPrefix) return (keyPrefix < rp) != ix.has(tiDescending) ? -1 : 1;
+  }
   const bool ci = ix.has(tiCaseInsensitive);
   size_t n = (fieldCount <= 0 || size_t(fieldCount) > ix.fields.size()) ? ix.fields.size() : size_t(fieldCount);
   for (size_t k = 0; k < n; ++k) {
@@ -278,6 +302,10 @@ int TSmartTableIO::compareKeyOf(const TFieldBuffers& key, int index, int32_t rec
 
 int TSmartTableIO::compareRecords(int index, int32_t a, int32_t b) {
   const TSmartIndexDef& ix = header_.indexes[size_t(index)];
+  if (!ix.fields.empty() && keys_.hasOrderPrefix(ix.fields[0])) {
+    uint64_t pa = keys_.orderPrefix(a, ix.fields[0]), pb = keys_.orderPrefix(b, ix.fields[0]);
+    if (pa != 0 && pb != 0 && pa != pb) return (pa < pb) != ix.has(tiDescending) ? -1 : 1;
+  }
   const bool ci = ix.has(tiCaseInsensitive);
   for (int f : ix.fields) {
     const TSmartFieldDef& def = header_.fields[size_t(f)];
@@ -292,10 +320,11 @@ TSearchResult TSmartTableIO::search(const TFieldBuffers& key, int list, int fiel
   if (list < 1 || list >= listCount()) generalError();
   TSearchResult r;
   if (listSize(list) == 0) return r;
+  const uint64_t prefix = keyPrefixOf(key, list - 1, partial);
   int low = 0, high = listSize(list) - 1;
   while (low <= high) {
     int middle = (low + high) / 2;
-    int c = compareKeyOf(key, list - 1, entry(list, middle).recno, fieldCount, partial);
+    int c = compareKeyOf(key, list - 1, entry(list, middle).recno, fieldCount, partial, prefix);
     r.position = middle;
     r.code = c;
     if (c == 0) break;
@@ -309,10 +338,11 @@ TSearchResult TSmartTableIO::search(const TFieldBuffers& key, int list, int fiel
 
 int TSmartTableIO::searchFirstLast(const TFieldBuffers& key, int list, int fieldCount, bool partial, bool first) {
   if (list < 1 || list >= listCount()) generalError();
+  const uint64_t prefix = keyPrefixOf(key, list - 1, partial);
   int low = 0, high = listSize(list) - 1, found = -1;
   while (low <= high) {
     int middle = (low + high) / 2;
-    int c = compareKeyOf(key, list - 1, entry(list, middle).recno, fieldCount, partial);
+    int c = compareKeyOf(key, list - 1, entry(list, middle).recno, fieldCount, partial, prefix);
     if (c == 0) {
       found = middle;
       if (first)

@@ -113,7 +113,10 @@ class TSmartTableIO {
 
   Bytes readStored(int32_t position);  // a whole record, mode-0 non-blob slots decrypted
   Bytes blobValue(const TSmartFieldDef& def, const uint8_t* slot);
-  int compareKeyOf(const TFieldBuffers& key, int index, int32_t recno, int fieldCount, bool partial);
+  // keyPrefix: keyPrefixOf(key, index, partial), or 0.
+  int compareKeyOf(const TFieldBuffers& key, int index, int32_t recno, int fieldCount, bool partial,
+                   uint64_t keyPrefix = 0);
+  uint64_t keyPrefixOf(const TFieldBuffers& key, int index, bool partial) const;
   int compareRecords(int index, int32_t a, int32_t b);
   void loadKeys();
   void cacheKeys(int32_t recno, const TFieldBuffers& key);
