@@ -129,13 +129,18 @@ DataPacketWriter::DataPacketWriter(FieldDefs fields) : fields_(std::move(fields)
 DataPacketWriter::~DataPacketWriter() = default;
 DataPacketWriter::DataPacketWriter(DataPacketWriter&&) noexcept = default;
 
+// Large packets grow four times at a step: fewer copies of what was written, and the room not
+// yet written to costs no memory until it is.
+static void roomForRow(com::Bytes& out) {
+  if (out.capacity() - out.size() < kRoomPerRow) out.reserve(std::max(out.capacity() * 4, size_t{1} << 16));
+}
+
 void DataPacketWriter::addRow(const Row& row) {
   if (done_) throw DatabaseError("Data packet already finished");
+  if (inRow_) throw DatabaseError("Data packet row not ended");
   if (fields_.empty()) packet::fail("Rows without fields");
   size_t mark = out_.size();
-  // Large packets grow four times at a step: fewer copies of what was written, and the room
-  // not yet written to costs no memory until it is.
-  if (out_.capacity() - mark < kRoomPerRow) out_.reserve(std::max(out_.capacity() * 4, size_t{1} << 16));
+  roomForRow(out_);
   ByteWriter w(out_);
   try {
     encoder_->write(w, row);
@@ -146,8 +151,80 @@ void DataPacketWriter::addRow(const Row& row) {
   ++rows_;
 }
 
+void DataPacketWriter::beginRow() {
+  if (done_) throw DatabaseError("Data packet already finished");
+  if (inRow_) throw DatabaseError("Data packet row not ended");
+  if (fields_.empty()) packet::fail("Rows without fields");
+  roomForRow(out_);
+  rowMark_ = out_.size();
+  rowField_ = 0;
+  inRow_ = true;
+  out_.resize(rowMark_ + encoder_->nullBitmapBytes(), 0);
+}
+
+template <class F>
+void DataPacketWriter::putWith(F write) {
+  if (!inRow_) throw DatabaseError("Data packet row not begun");
+  if (rowField_ >= fields_.size()) {
+    cancelRow();
+    packet::fail("Row has more than " + std::to_string(fields_.size()) + " values");
+  }
+  try {
+    ByteWriter w(out_);
+    write(w, rowField_);
+  } catch (...) {
+    cancelRow();
+    throw;
+  }
+  ++rowField_;
+}
+
+void DataPacketWriter::putNull() {
+  putWith([&](ByteWriter&, size_t i) { out_[rowMark_ + i / 8] |= static_cast<uint8_t>(1u << (i % 8)); });
+}
+
+// Values of their fields' kinds (what a query gives) take the quick way; the rest converts.
+void DataPacketWriter::put(const com::Variant& v) {
+  if (v.isEmptyOrNull()) return putNull();
+  if (inRow_ && rowField_ < fields_.size() && encoder_->appendPlainValue(out_, rowField_, v)) {
+    ++rowField_;
+    return;
+  }
+  putWith([&](ByteWriter& w, size_t i) { encoder_->writeValue(w, i, v); });
+}
+
+void DataPacketWriter::putText(std::string_view s) {
+  if (inRow_ && rowField_ < fields_.size() && encoder_->appendPlainText(out_, rowField_, s)) {
+    ++rowField_;
+    return;
+  }
+  putWith([&](ByteWriter& w, size_t i) { encoder_->writeText(w, i, s); });
+}
+
+void DataPacketWriter::putBytes(std::span<const uint8_t> b) {
+  putWith([&](ByteWriter& w, size_t i) { encoder_->writeBytes(w, i, b); });
+}
+
+void DataPacketWriter::endRow() {
+  if (!inRow_) throw DatabaseError("Data packet row not begun");
+  if (rowField_ != fields_.size()) {
+    const size_t n = rowField_;
+    cancelRow();
+    packet::fail("Row has " + std::to_string(n) + " values for " + std::to_string(fields_.size()) + " fields");
+  }
+  inRow_ = false;
+  ++rows_;
+}
+
+void DataPacketWriter::cancelRow() {
+  if (!inRow_) return;
+  out_.resize(rowMark_);
+  inRow_ = false;
+}
+
 com::Bytes DataPacketWriter::finish() {
   if (done_) throw DatabaseError("Data packet already finished");
+  if (inRow_) throw DatabaseError("Data packet row not ended");
   done_ = true;
   for (int i = 0; i < 4; ++i) out_[countAt_ + i] = static_cast<uint8_t>(rows_ >> (8 * i));
   return std::move(out_);

@@ -63,6 +63,18 @@ class DataPacketWriter {
   ~DataPacketWriter();
   DataPacketWriter(DataPacketWriter&&) noexcept;
   void addRow(const Row& row);
+  // A row value by value, straight into the packet (no Row, nothing allocated per value):
+  // beginRow, then for each field in order putNull, put (a value of any kind, converted as
+  // addRow converts it), putText or putBytes, then endRow. The packet's bytes are those addRow
+  // gives for the same values. A value that cannot be stored raises and leaves no part of the
+  // row; so does cancelRow.
+  void beginRow();
+  void putNull();
+  void put(const com::Variant& v);
+  void putText(std::string_view s);
+  void putBytes(std::span<const uint8_t> b);
+  void endRow();
+  void cancelRow();
   size_t rowCount() const { return rows_; }
   const FieldDefs& fields() const { return fields_; }
   com::Bytes finish();  // the writer is spent afterwards
@@ -73,6 +85,11 @@ class DataPacketWriter {
   com::Bytes out_;
   size_t countAt_ = 0;
   uint32_t rows_ = 0;
+  size_t rowMark_ = 0;   // where the row being put began
+  size_t rowField_ = 0;  // the next field of that row
+  bool inRow_ = false;
+  template <class F>
+  void putWith(F write);
   bool done_ = false;
 };
 

@@ -57,6 +57,18 @@ class RowEncoder {
   explicit RowEncoder(FieldDefs defs);
   void write(com::ByteWriter& w, const Row& row) const;
 
+  // Value by value, for a source that has no Row (a query's message buffer), giving the bytes
+  // write() gives for the same values: the row's Null bitmap (nullBitmapBytes, zero, a bit set
+  // per Null), then each non-Null value in field order.
+  size_t nullBitmapBytes() const;
+  void writeValue(com::ByteWriter& w, size_t field, const com::Variant& v) const;  // v not Null
+  void writeText(com::ByteWriter& w, size_t field, std::string_view s) const;
+  void writeBytes(com::ByteWriter& w, size_t field, std::span<const uint8_t> b) const;
+  // The quick forms: a value of the field's own kind (a text for a text field) appended as
+  // writeValue would; false, with `out` untouched, for anything that needs a conversion.
+  bool appendPlainValue(com::Bytes& out, size_t field, const com::Variant& v) const;
+  bool appendPlainText(com::Bytes& out, size_t field, std::string_view s) const;
+
  private:
   struct Field {
     StorageClass cls;
@@ -64,6 +76,8 @@ class RowEncoder {
     bool rangeChecked;
   };
   bool appendPlain(com::Bytes& out, const Row& row) const;
+  size_t plainSize(size_t field, const com::Variant& v) const;
+  uint8_t* putPlain(uint8_t* p, size_t field, const com::Variant& v) const;
   FieldDefs defs_;
   std::vector<Field> plan_;
 };

@@ -116,6 +116,61 @@ TEST(DataPacketTest, WriterBuildsTheSamePacketAndDropsRefusedRows) {
   EXPECT_THROW(w.finish(), DatabaseError);
 }
 
+// A source with no Row (a query's message buffer) puts its values one by one; the packet is
+// the one addRow gives, texts and byte strings going into fields of other kinds included, and
+// a refused row leaves nothing behind.
+TEST(DataPacketTest, ValueByValueRowsEncodeAsRowsDo) {
+  DataPacket p;
+  p.fields = mixedFields();
+  p.fields.push_back({.name = "FText", .type = FieldType::Integer});  // a text that converts
+  p.fields.push_back({.name = "FMemo", .type = FieldType::Memo});     // bytes that convert
+  DataPacketWriter w(p.fields);
+  auto putRow = [&](const Row& r) {
+    w.beginRow();
+    for (const Variant& v : r) {
+      if (v.kind() == fis::com::VarKind::String) w.putText(v.str());
+      else if (v.kind() == fis::com::VarKind::Bytes) w.putBytes(v.asBytes());
+      else if (v.isNull()) w.putNull();
+      else w.put(v);
+    }
+    w.endRow();
+  };
+  for (int i = 0; i < 4; ++i) {
+    Row r = mixedRow(i);
+    r.push_back(Variant(std::to_string(i * 11)));
+    r.push_back(Variant(Bytes{'m', uint8_t('0' + i)}));
+    if (i == 2) r.assign(r.size(), Variant::null());
+    p.rows.push_back(r);
+    putRow(r);
+  }
+  struct Refused {
+    const char* why;
+    std::function<void()> put;
+  } refused[] = {
+      {"text that is no number", [&] { w.beginRow(); w.putText("x1"); }},
+      {"too few values", [&] { w.beginRow(); w.put(Variant(1)); w.endRow(); }},
+      {"too many values", [&] {
+         w.beginRow();
+         for (size_t f = 0; f <= p.fields.size(); ++f) w.putNull();
+       }},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.why);
+    EXPECT_THROW(r.put(), DatabaseError);
+    EXPECT_THROW(w.endRow(), DatabaseError);  // nothing of the row is left to end
+  }
+  w.beginRow();
+  w.put(Variant(5));
+  w.cancelRow();
+  Row last = mixedRow(7);
+  last.push_back(Variant("77"));
+  last.push_back(Variant(Bytes{}));
+  p.rows.push_back(last);
+  putRow(last);
+  EXPECT_EQ(w.rowCount(), 5u);
+  EXPECT_EQ(w.finish(), p.encode());
+}
+
 TEST(DataPacketTest, PendingChangesRoundTrip) {
   DataPacket p;
   p.fields = {{.name = "A", .type = FieldType::Integer}, {.name = "B", .type = FieldType::String}};
