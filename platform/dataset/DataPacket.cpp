@@ -1,6 +1,8 @@
 #include "DataPacket.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "DatabaseError.h"
 #include "PacketCodec.h"
@@ -21,6 +23,7 @@ const Variant& DataPacket::value(size_t row, std::string_view field) const {
 namespace {
 
 constexpr size_t kRoomPerRow = 4096;  // below this much room the buffer grows before a row
+constexpr size_t kRoomStep = 4096;  // room made ahead for values put one by one
 
 void writeChanges(ByteWriter& w, const DataPacket& p) {
   w.u32(static_cast<uint32_t>(p.changes.size()));
@@ -123,6 +126,7 @@ DataPacketWriter::DataPacketWriter(FieldDefs fields) : fields_(std::move(fields)
   packet::writeFieldDefs(w, fields_);
   countAt_ = out_.size();
   w.u32(0);
+  used_ = out_.size();
   encoder_ = std::make_unique<packet::RowEncoder>(fields_);
 }
 
@@ -139,27 +143,41 @@ void DataPacketWriter::addRow(const Row& row) {
   if (done_) throw DatabaseError("Data packet already finished");
   if (inRow_) throw DatabaseError("Data packet row not ended");
   if (fields_.empty()) packet::fail("Rows without fields");
-  size_t mark = out_.size();
+  out_.resize(used_);
   roomForRow(out_);
   ByteWriter w(out_);
   try {
     encoder_->write(w, row);
   } catch (...) {
-    out_.resize(mark);  // a refused row leaves nothing behind
+    out_.resize(used_);  // a refused row leaves nothing behind
     throw;
   }
+  used_ = out_.size();
   ++rows_;
+}
+
+// Values put one by one are written into room made ahead (zero bytes past used_), a step at a
+// time, so that a value costs no call that resizes the buffer.
+uint8_t* DataPacketWriter::take(size_t n) {
+  if (out_.size() - used_ < n) {
+    const size_t want = used_ + std::max(n, kRoomStep);
+    if (want > out_.capacity()) out_.reserve(std::max(out_.capacity() * 4, want));
+    out_.resize(want);
+  }
+  uint8_t* p = out_.data() + used_;
+  used_ += n;
+  return p;
 }
 
 void DataPacketWriter::beginRow() {
   if (done_) throw DatabaseError("Data packet already finished");
   if (inRow_) throw DatabaseError("Data packet row not ended");
   if (fields_.empty()) packet::fail("Rows without fields");
-  roomForRow(out_);
-  rowMark_ = out_.size();
+  rowMark_ = used_;
   rowField_ = 0;
   inRow_ = true;
-  out_.resize(rowMark_ + encoder_->nullBitmapBytes(), 0);
+  const size_t nb = encoder_->nullBitmapBytes();
+  std::memset(take(nb), 0, nb);
 }
 
 template <class F>
@@ -170,8 +188,10 @@ void DataPacketWriter::putWith(F write) {
     packet::fail("Row has more than " + std::to_string(fields_.size()) + " values");
   }
   try {
+    out_.resize(used_);
     ByteWriter w(out_);
     write(w, rowField_);
+    used_ = out_.size();
   } catch (...) {
     cancelRow();
     throw;
@@ -180,21 +200,31 @@ void DataPacketWriter::putWith(F write) {
 }
 
 void DataPacketWriter::putNull() {
-  putWith([&](ByteWriter&, size_t i) { out_[rowMark_ + i / 8] |= static_cast<uint8_t>(1u << (i % 8)); });
+  if (inRow_ && rowField_ < fields_.size()) {
+    out_[rowMark_ + rowField_ / 8] |= static_cast<uint8_t>(1u << (rowField_ % 8));
+    ++rowField_;
+    return;
+  }
+  putWith([](ByteWriter&, size_t) {});  // raises: no row, or one value too many
 }
 
 // Values of their fields' kinds (what a query gives) take the quick way; the rest converts.
 void DataPacketWriter::put(const com::Variant& v) {
   if (v.isEmptyOrNull()) return putNull();
-  if (inRow_ && rowField_ < fields_.size() && encoder_->appendPlainValue(out_, rowField_, v)) {
-    ++rowField_;
-    return;
+  if (inRow_ && rowField_ < fields_.size()) {
+    const size_t n = encoder_->plainSize(rowField_, v);
+    if (n != SIZE_MAX) {
+      encoder_->putPlain(take(n), rowField_, v);
+      ++rowField_;
+      return;
+    }
   }
   putWith([&](ByteWriter& w, size_t i) { encoder_->writeValue(w, i, v); });
 }
 
 void DataPacketWriter::putText(std::string_view s) {
-  if (inRow_ && rowField_ < fields_.size() && encoder_->appendPlainText(out_, rowField_, s)) {
+  if (inRow_ && rowField_ < fields_.size() && encoder_->takesTextAsIs(rowField_) && s.size() <= 0xFFFFFFFFu) {
+    packet::putCounted(take(4 + s.size()), s.data(), s.size());
     ++rowField_;
     return;
   }
@@ -202,7 +232,41 @@ void DataPacketWriter::putText(std::string_view s) {
 }
 
 void DataPacketWriter::putBytes(std::span<const uint8_t> b) {
+  if (inRow_ && rowField_ < fields_.size() && encoder_->takesBytesAsIs(rowField_) && b.size() <= 0xFFFFFFFFu) {
+    packet::putCounted(take(4 + b.size()), b.data(), b.size());
+    ++rowField_;
+    return;
+  }
   putWith([&](ByteWriter& w, size_t i) { encoder_->writeBytes(w, i, b); });
+}
+
+// A value of the field's class with no range to check is its bytes; the typed puts fall back
+// to put(Variant) for anything else.
+template <class T>
+bool DataPacketWriter::putAsIs(StorageClass c, T bits) {
+  if (!inRow_ || rowField_ >= fields_.size() || !encoder_->takesAsIs(rowField_, c)) return false;
+  packet::putLE(take(sizeof(T)), bits);
+  ++rowField_;
+  return true;
+}
+
+void DataPacketWriter::putInt32(int32_t v) {
+  if (!putAsIs(StorageClass::Int32, static_cast<uint32_t>(v))) put(Variant(v));
+}
+void DataPacketWriter::putInt64(int64_t v) {
+  if (!putAsIs(StorageClass::Int64, static_cast<uint64_t>(v))) put(Variant(v));
+}
+void DataPacketWriter::putBool(bool v) {
+  if (!putAsIs(StorageClass::Bool, static_cast<uint8_t>(v ? 1 : 0))) put(Variant(v));
+}
+void DataPacketWriter::putDouble(double v) {
+  if (!putAsIs(StorageClass::Double, std::bit_cast<uint64_t>(v))) put(Variant(v));
+}
+void DataPacketWriter::putCurrency(int64_t scaled) {
+  if (!putAsIs(StorageClass::Currency, static_cast<uint64_t>(scaled))) put(Variant(com::Currency{scaled}));
+}
+void DataPacketWriter::putDate(double oleDays) {
+  if (!putAsIs(StorageClass::Date, std::bit_cast<uint64_t>(oleDays))) put(Variant::fromDate(oleDays));
 }
 
 void DataPacketWriter::endRow() {
@@ -218,7 +282,7 @@ void DataPacketWriter::endRow() {
 
 void DataPacketWriter::cancelRow() {
   if (!inRow_) return;
-  out_.resize(rowMark_);
+  used_ = rowMark_;
   inRow_ = false;
 }
 
@@ -226,6 +290,7 @@ com::Bytes DataPacketWriter::finish() {
   if (done_) throw DatabaseError("Data packet already finished");
   if (inRow_) throw DatabaseError("Data packet row not ended");
   done_ = true;
+  out_.resize(used_);
   for (int i = 0; i < 4; ++i) out_[countAt_ + i] = static_cast<uint8_t>(rows_ >> (8 * i));
   return std::move(out_);
 }

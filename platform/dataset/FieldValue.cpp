@@ -132,7 +132,10 @@ Variant normalizeValue(const FieldDef& def, const Variant& v) {
 
 bool isNormalized(const FieldDef& def, const Variant& v) {
   if (v.isNull()) return true;
-  if (!hasStorageKind(def, v)) return false;
+  return hasStorageKind(def, v) && inFieldRange(def, v);
+}
+
+bool inFieldRange(const FieldDef& def, const Variant& v) {
   switch (def.type) {
     case FieldType::SmallInt: return v.toInt32() >= -32768 && v.toInt32() <= 32767;
     case FieldType::Word: return v.toInt32() >= 0 && v.toInt32() <= 65535;

@@ -24,6 +24,8 @@ bool hasStorageKind(const FieldDef& def, const com::Variant& v);
 
 // True when `v` is exactly what normalizeValue would give (so it can be stored as it is).
 bool isNormalized(const FieldDef& def, const com::Variant& v);
+// For a value that has its field's storage kind: whether the field's range allows it.
+bool inFieldRange(const FieldDef& def, const com::Variant& v);
 
 // Three-way comparison of two values of one field: Null first, then by value; strings
 // byte-wise, or ignoring ASCII and Latin case when caseInsensitive.

@@ -194,18 +194,6 @@ FieldDefs readFieldDefs(ByteReader& r) {
 
 namespace {
 
-template <class T>
-uint8_t* putLE(uint8_t* p, T v) {
-  for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
-  return p + sizeof(T);
-}
-
-// A u32 length, then the bytes.
-uint8_t* putCounted(uint8_t* p, const void* data, size_t n) {
-  p = putLE(p, static_cast<uint32_t>(n));
-  if (n > 0) std::memcpy(p, data, n);
-  return p + n;
-}
 
 // The Variant kind of each storage class but Any (which takes the general path).
 com::VarKind kindOf(StorageClass c) {
@@ -239,42 +227,6 @@ RowEncoder::RowEncoder(FieldDefs defs) : defs_(std::move(defs)) {
   }
 }
 
-// The bytes of a value that has its field's kind already (and the value a range-checked field
-// allows): as writeValue gives them, written without a conversion. plainSize is SIZE_MAX for a
-// value that must take the general way.
-size_t RowEncoder::plainSize(size_t i, const Variant& v) const {
-  const Field& f = plan_[i];
-  if (v.kind() != f.kind || f.kind == com::VarKind::Empty) return SIZE_MAX;
-  if (f.rangeChecked && !isNormalized(defs_[i], v)) return SIZE_MAX;
-  switch (f.cls) {
-    case StorageClass::Int32: return 4;
-    case StorageClass::Bool: return 1;
-    case StorageClass::Int64:
-    case StorageClass::Double:
-    case StorageClass::Currency:
-    case StorageClass::Date: return 8;
-    case StorageClass::String: return v.str().size() > 0xFFFFFFFFu ? SIZE_MAX : 4 + v.str().size();
-    case StorageClass::Bytes: return v.asBytes().size() > 0xFFFFFFFFu ? SIZE_MAX : 4 + v.asBytes().size();
-    case StorageClass::Any: return SIZE_MAX;
-  }
-  return SIZE_MAX;
-}
-
-uint8_t* RowEncoder::putPlain(uint8_t* p, size_t i, const Variant& v) const {
-  switch (plan_[i].cls) {
-    case StorageClass::Int32: return putLE(p, static_cast<uint32_t>(v.toInt32()));
-    case StorageClass::Int64: return putLE(p, static_cast<uint64_t>(v.toInt64()));
-    case StorageClass::Bool: *p++ = v.toBool() ? 1 : 0; return p;
-    case StorageClass::Double: return putLE(p, std::bit_cast<uint64_t>(v.toDouble()));
-    case StorageClass::Currency: return putLE(p, static_cast<uint64_t>(v.toCurrency().scaled));
-    case StorageClass::Date: return putLE(p, std::bit_cast<uint64_t>(v.toDate().days));
-    case StorageClass::String: return putCounted(p, v.str().data(), v.str().size());
-    case StorageClass::Bytes: return putCounted(p, v.asBytes().data(), v.asBytes().size());
-    case StorageClass::Any: return p;  // not taken: plainSize refuses it
-  }
-  return p;
-}
-
 // A row whose values all have their field's kind already (the usual case: values straight
 // from a query) goes into the buffer in one step: its size first, then its bytes in place,
 // with nothing allocated per value. The same bytes as writeValue gives; false leaves `out`
@@ -299,23 +251,6 @@ bool RowEncoder::appendPlain(com::Bytes& out, const Row& row) const {
   return true;
 }
 
-bool RowEncoder::appendPlainValue(com::Bytes& out, size_t field, const Variant& v) const {
-  const size_t n = plainSize(field, v);
-  if (n == SIZE_MAX) return false;
-  const size_t at = out.size();
-  out.resize(at + n);
-  putPlain(out.data() + at, field, v);
-  return true;
-}
-
-bool RowEncoder::appendPlainText(com::Bytes& out, size_t field, std::string_view s) const {
-  if (plan_[field].cls != StorageClass::String || s.size() > 0xFFFFFFFFu) return false;
-  const size_t at = out.size();
-  out.resize(at + 4 + s.size());
-  putCounted(out.data() + at, s.data(), s.size());
-  return true;
-}
-
 size_t RowEncoder::nullBitmapBytes() const { return bitmapBytes(plan_.size()); }
 
 void RowEncoder::writeValue(ByteWriter& w, size_t field, const Variant& v) const {
@@ -325,11 +260,14 @@ void RowEncoder::writeValue(ByteWriter& w, size_t field, const Variant& v) const
 // A text or byte string of the field's own kind goes in as it is; another kind of field
 // converts it as a Row's value would be.
 void RowEncoder::writeText(ByteWriter& w, size_t field, std::string_view s) const {
-  if (!appendPlainText(w.buffer(), field, s)) packet::writeValue(w, defs_[field], Variant(s));
+  if (takesTextAsIs(field) && s.size() <= 0xFFFFFFFFu)
+    w.str(s);
+  else
+    packet::writeValue(w, defs_[field], Variant(s));
 }
 
 void RowEncoder::writeBytes(ByteWriter& w, size_t field, std::span<const uint8_t> b) const {
-  if (plan_[field].cls == StorageClass::Bytes && b.size() <= 0xFFFFFFFFu) {
+  if (takesBytesAsIs(field) && b.size() <= 0xFFFFFFFFu) {
     w.u32(static_cast<uint32_t>(b.size()));
     w.raw(b.data(), b.size());
   } else {

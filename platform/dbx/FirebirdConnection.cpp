@@ -403,7 +403,8 @@ struct OutMessage {
   }
 
   // Gives each column's value of the current row to the sink, in column order: null(),
-  // value(Variant) for numbers, dates and times, text(string_view) or bytes(span).
+  // scaled(ScaledNumber) for exact numbers, number(double), boolean(bool), date(OLE days),
+  // text(string_view) or bytes(span).
   template <class Sink>
   void visit(Session& s, fb::ITransaction* tra, Sink& out) const {
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -416,24 +417,24 @@ struct OutMessage {
       const uint8_t* p = buf.data() + offsets[i];
       const bool octets = charSets[i] == fbv::kCharsetOctets;
       switch (types[i]) {
-        case SQL_SHORT: { int16_t x; std::memcpy(&x, p, 2); out.value(i, fbv::scaledValue(x, scales[i], false)); break; }
-        case SQL_LONG: { int32_t x; std::memcpy(&x, p, 4); out.value(i, fbv::scaledValue(x, scales[i], false)); break; }
-        case SQL_INT64: { int64_t x; std::memcpy(&x, p, 8); out.value(i, fbv::scaledValue(x, scales[i], true)); break; }
-        case SQL_FLOAT: { float x; std::memcpy(&x, p, 4); out.value(i, Variant(static_cast<double>(x))); break; }
+        case SQL_SHORT: { int16_t x; std::memcpy(&x, p, 2); out.scaled(i, fbv::scaledNumber(x, scales[i], false)); break; }
+        case SQL_LONG: { int32_t x; std::memcpy(&x, p, 4); out.scaled(i, fbv::scaledNumber(x, scales[i], false)); break; }
+        case SQL_INT64: { int64_t x; std::memcpy(&x, p, 8); out.scaled(i, fbv::scaledNumber(x, scales[i], true)); break; }
+        case SQL_FLOAT: { float x; std::memcpy(&x, p, 4); out.number(i, static_cast<double>(x)); break; }
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: { double x; std::memcpy(&x, p, 8); out.value(i, Variant(x)); break; }
-        case SQL_BOOLEAN: out.value(i, Variant(*p != 0)); break;
-        case SQL_TYPE_DATE: { int32_t d; std::memcpy(&d, p, 4); out.value(i, Variant::fromDate(fbv::oleFromIsc(d, 0))); break; }
+        case SQL_D_FLOAT: { double x; std::memcpy(&x, p, 8); out.number(i, x); break; }
+        case SQL_BOOLEAN: out.boolean(i, *p != 0); break;
+        case SQL_TYPE_DATE: { int32_t d; std::memcpy(&d, p, 4); out.date(i, fbv::oleFromIsc(d, 0)); break; }
         case SQL_TYPE_TIME: {
           uint32_t t; std::memcpy(&t, p, 4);
-          out.value(i, Variant::fromDate(fbv::oleFromIsc(15018, t)));
+          out.date(i, fbv::oleFromIsc(15018, t));
           break;
         }
         case SQL_TIMESTAMP: {
           int32_t d; uint32_t t;
           std::memcpy(&d, p, 4);
           std::memcpy(&t, p + 4, 4);
-          out.value(i, Variant::fromDate(fbv::oleFromIsc(d, t)));
+          out.date(i, fbv::oleFromIsc(d, t));
           break;
         }
         case SQL_TEXT: {
@@ -470,7 +471,10 @@ struct OutMessage {
     struct ToRow {
       Row& row;
       void null(size_t i) { row[i] = Variant::null(); }
-      void value(size_t i, Variant v) { row[i] = std::move(v); }
+      void scaled(size_t i, const fbv::ScaledNumber& n) { row[i] = fbv::variantOf(n); }
+      void number(size_t i, double d) { row[i] = Variant(d); }
+      void boolean(size_t i, bool b) { row[i] = Variant(b); }
+      void date(size_t i, double days) { row[i] = Variant::fromDate(days); }
       void text(size_t i, std::string_view t) { row[i] = Variant(t); }
       void bytes(size_t i, std::span<const uint8_t> b) { row[i] = Variant(com::Bytes(b.begin(), b.end())); }
     } sink{row};
@@ -483,7 +487,17 @@ struct OutMessage {
     struct ToPacket {
       dataset::DataPacketWriter& w;
       void null(size_t) { w.putNull(); }
-      void value(size_t, const Variant& v) { w.put(v); }
+      void scaled(size_t, const fbv::ScaledNumber& n) {
+        switch (n.kind) {
+          case fbv::ScaledNumber::Int32: w.putInt32(static_cast<int32_t>(n.integer)); break;
+          case fbv::ScaledNumber::Int64: w.putInt64(n.integer); break;
+          case fbv::ScaledNumber::Currency: w.putCurrency(n.integer); break;
+          case fbv::ScaledNumber::Double: w.putDouble(n.real); break;
+        }
+      }
+      void number(size_t, double d) { w.putDouble(d); }
+      void boolean(size_t, bool b) { w.putBool(b); }
+      void date(size_t, double days) { w.putDate(days); }
       void text(size_t, std::string_view t) { w.putText(t); }
       void bytes(size_t, std::span<const uint8_t> b) { w.putBytes(b); }
     } sink{w};

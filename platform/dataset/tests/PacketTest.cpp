@@ -124,14 +124,25 @@ TEST(DataPacketTest, ValueByValueRowsEncodeAsRowsDo) {
   p.fields = mixedFields();
   p.fields.push_back({.name = "FText", .type = FieldType::Integer});  // a text that converts
   p.fields.push_back({.name = "FMemo", .type = FieldType::Memo});     // bytes that convert
+  p.fields.push_back({.name = "FSmall", .type = FieldType::SmallInt});  // a range to check
+  p.fields.push_back({.name = "FDay", .type = FieldType::Date});        // a whole day kept
   DataPacketWriter w(p.fields);
   auto putRow = [&](const Row& r) {
     w.beginRow();
     for (const Variant& v : r) {
-      if (v.kind() == fis::com::VarKind::String) w.putText(v.str());
-      else if (v.kind() == fis::com::VarKind::Bytes) w.putBytes(v.asBytes());
-      else if (v.isNull()) w.putNull();
-      else w.put(v);
+      using fis::com::VarKind;
+      switch (v.kind()) {
+        case VarKind::String: w.putText(v.str()); break;
+        case VarKind::Bytes: w.putBytes(v.asBytes()); break;
+        case VarKind::Null: w.putNull(); break;
+        case VarKind::Int32: w.putInt32(v.toInt32()); break;
+        case VarKind::Int64: w.putInt64(v.toInt64()); break;
+        case VarKind::Bool: w.putBool(v.toBool()); break;
+        case VarKind::Double: w.putDouble(v.toDouble()); break;
+        case VarKind::Currency: w.putCurrency(v.toCurrency().scaled); break;
+        case VarKind::Date: w.putDate(v.toDate().days); break;
+        default: w.put(v); break;
+      }
     }
     w.endRow();
   };
@@ -139,6 +150,8 @@ TEST(DataPacketTest, ValueByValueRowsEncodeAsRowsDo) {
     Row r = mixedRow(i);
     r.push_back(Variant(std::to_string(i * 11)));
     r.push_back(Variant(Bytes{'m', uint8_t('0' + i)}));
+    r.push_back(Variant(int64_t{i * 1000}));              // converts to the SmallInt's Int32
+    r.push_back(Variant::fromDate(45000.5 + i));          // the time of day is dropped
     if (i == 2) r.assign(r.size(), Variant::null());
     p.rows.push_back(r);
     putRow(r);
@@ -149,6 +162,11 @@ TEST(DataPacketTest, ValueByValueRowsEncodeAsRowsDo) {
   } refused[] = {
       {"text that is no number", [&] { w.beginRow(); w.putText("x1"); }},
       {"too few values", [&] { w.beginRow(); w.put(Variant(1)); w.endRow(); }},
+      {"out of the SmallInt's range", [&] {
+         w.beginRow();
+         for (size_t f = 0; f + 2 < p.fields.size(); ++f) w.putNull();
+         w.putInt32(70000);
+       }},
       {"too many values", [&] {
          w.beginRow();
          for (size_t f = 0; f <= p.fields.size(); ++f) w.putNull();
@@ -165,6 +183,8 @@ TEST(DataPacketTest, ValueByValueRowsEncodeAsRowsDo) {
   Row last = mixedRow(7);
   last.push_back(Variant("77"));
   last.push_back(Variant(Bytes{}));
+  last.push_back(Variant(int32_t{-5}));
+  last.push_back(Variant::fromDate(45001));
   p.rows.push_back(last);
   putRow(last);
   EXPECT_EQ(w.rowCount(), 5u);
