@@ -266,7 +266,12 @@ void DataPacketWriter::putCurrency(int64_t scaled) {
   if (!putAsIs(StorageClass::Currency, static_cast<uint64_t>(scaled))) put(Variant(com::Currency{scaled}));
 }
 void DataPacketWriter::putDate(double oleDays) {
-  if (!putAsIs(StorageClass::Date, std::bit_cast<uint64_t>(oleDays))) put(Variant::fromDate(oleDays));
+  if (inRow_ && rowField_ < fields_.size() && encoder_->takesDateAsIs(rowField_, oleDays)) {
+    packet::putLE(take(8), std::bit_cast<uint64_t>(oleDays));
+    ++rowField_;
+    return;
+  }
+  put(Variant::fromDate(oleDays));
 }
 
 void DataPacketWriter::endRow() {

@@ -2,6 +2,8 @@
 // that kind, and the ordering used by indexes, Locate and filters.
 #pragma once
 
+#include <cmath>
+
 #include "FieldDef.h"
 #include "Variant.h"
 
@@ -26,6 +28,12 @@ bool hasStorageKind(const FieldDef& def, const com::Variant& v);
 bool isNormalized(const FieldDef& def, const com::Variant& v);
 // For a value that has its field's storage kind: whether the field's range allows it.
 bool inFieldRange(const FieldDef& def, const com::Variant& v);
+// The same for a date class value: a Date field keeps whole days, a Time field a part of one.
+inline bool dateInFieldRange(FieldType t, double days) {
+  if (t == FieldType::Date) return days == std::trunc(days);
+  if (t == FieldType::Time) return days >= 0 && days < 1;
+  return true;
+}
 
 // Three-way comparison of two values of one field: Null first, then by value; strings
 // byte-wise, or ignoring ASCII and Latin case when caseInsensitive.

@@ -76,6 +76,9 @@ class RowEncoder {
   bool takesTextAsIs(size_t field) const { return plan_[field].cls == StorageClass::String; }
   // A value of class c goes in as it is: the field's class, with no range to check.
   bool takesAsIs(size_t field, StorageClass c) const { return plan_[field].cls == c && !plan_[field].rangeChecked; }
+  bool takesDateAsIs(size_t field, double days) const {
+    return plan_[field].cls == StorageClass::Date && dateInFieldRange(defs_[field].type, days);
+  }
   bool takesBytesAsIs(size_t field) const { return plan_[field].cls == StorageClass::Bytes; }
 
  private:
