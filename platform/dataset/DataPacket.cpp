@@ -240,38 +240,43 @@ void DataPacketWriter::putBytes(std::span<const uint8_t> b) {
   putWith([&](ByteWriter& w, size_t i) { encoder_->writeBytes(w, i, b); });
 }
 
-// A value of the field's class with no range to check is its bytes; the typed puts fall back
-// to put(Variant) for anything else.
-template <class T>
-bool DataPacketWriter::putAsIs(StorageClass c, T bits) {
-  if (!inRow_ || rowField_ >= fields_.size() || !encoder_->takesAsIs(rowField_, c)) return false;
+// A value its field takes as it is (its class, within the field's range) is its bytes; the
+// typed puts fall back to put(Variant) for anything else.
+template <class T, class Fits>
+bool DataPacketWriter::putAsIs(Fits fits, T bits) {
+  if (!inRow_ || rowField_ >= fields_.size() || !fits(*encoder_, rowField_)) return false;
   packet::putLE(take(sizeof(T)), bits);
   ++rowField_;
   return true;
 }
 
+namespace {
+using packet::RowEncoder;
+auto ofClass(StorageClass c) {
+  return [c](const RowEncoder& e, size_t f) { return e.takesAsIs(f, c); };
+}
+}  // namespace
+
 void DataPacketWriter::putInt32(int32_t v) {
-  if (!putAsIs(StorageClass::Int32, static_cast<uint32_t>(v))) put(Variant(v));
+  auto fits = [v](const RowEncoder& e, size_t f) { return e.takesInt32AsIs(f, v); };
+  if (!putAsIs(fits, static_cast<uint32_t>(v))) put(Variant(v));
 }
 void DataPacketWriter::putInt64(int64_t v) {
-  if (!putAsIs(StorageClass::Int64, static_cast<uint64_t>(v))) put(Variant(v));
+  if (!putAsIs(ofClass(StorageClass::Int64), static_cast<uint64_t>(v))) put(Variant(v));
 }
 void DataPacketWriter::putBool(bool v) {
-  if (!putAsIs(StorageClass::Bool, static_cast<uint8_t>(v ? 1 : 0))) put(Variant(v));
+  if (!putAsIs(ofClass(StorageClass::Bool), static_cast<uint8_t>(v ? 1 : 0))) put(Variant(v));
 }
 void DataPacketWriter::putDouble(double v) {
-  if (!putAsIs(StorageClass::Double, std::bit_cast<uint64_t>(v))) put(Variant(v));
+  auto fits = [v](const RowEncoder& e, size_t f) { return e.takesDoubleAsIs(f, v); };
+  if (!putAsIs(fits, std::bit_cast<uint64_t>(v))) put(Variant(v));
 }
 void DataPacketWriter::putCurrency(int64_t scaled) {
-  if (!putAsIs(StorageClass::Currency, static_cast<uint64_t>(scaled))) put(Variant(com::Currency{scaled}));
+  if (!putAsIs(ofClass(StorageClass::Currency), static_cast<uint64_t>(scaled))) put(Variant(com::Currency{scaled}));
 }
 void DataPacketWriter::putDate(double oleDays) {
-  if (inRow_ && rowField_ < fields_.size() && encoder_->takesDateAsIs(rowField_, oleDays)) {
-    packet::putLE(take(8), std::bit_cast<uint64_t>(oleDays));
-    ++rowField_;
-    return;
-  }
-  put(Variant::fromDate(oleDays));
+  auto fits = [oleDays](const RowEncoder& e, size_t f) { return e.takesDateAsIs(f, oleDays); };
+  if (!putAsIs(fits, std::bit_cast<uint64_t>(oleDays))) put(Variant::fromDate(oleDays));
 }
 
 void DataPacketWriter::endRow() {

@@ -19,8 +19,6 @@
 
 namespace fis::dataset {
 
-enum class StorageClass : uint8_t;
-
 // One pending change of a packet's change log.
 struct PendingChange {
   UpdateStatus status = UpdateStatus::Modified;
@@ -101,8 +99,8 @@ class DataPacketWriter {
   template <class F>
   void putWith(F write);
   uint8_t* take(size_t n);
-  template <class T>
-  bool putAsIs(StorageClass c, T bits);
+  template <class T, class Fits>
+  bool putAsIs(Fits fits, T bits);
   bool done_ = false;
 };
 

@@ -74,10 +74,17 @@ class RowEncoder {
   size_t plainSize(size_t field, const com::Variant& v) const;
   uint8_t* putPlain(uint8_t* p, size_t field, const com::Variant& v) const;
   bool takesTextAsIs(size_t field) const { return plan_[field].cls == StorageClass::String; }
-  // A value of class c goes in as it is: the field's class, with no range to check.
+  // A value of class c goes in as it is: the field's class, with no range to check (or, by the
+  // value's class, one the range allows).
   bool takesAsIs(size_t field, StorageClass c) const { return plan_[field].cls == c && !plan_[field].rangeChecked; }
   bool takesDateAsIs(size_t field, double days) const {
     return plan_[field].cls == StorageClass::Date && dateInFieldRange(defs_[field].type, days);
+  }
+  bool takesInt32AsIs(size_t field, int32_t v) const {
+    return plan_[field].cls == StorageClass::Int32 && int32InFieldRange(defs_[field].type, v);
+  }
+  bool takesDoubleAsIs(size_t field, double v) const {
+    return plan_[field].cls == StorageClass::Double && doubleInFieldRange(defs_[field].type, v);
   }
   bool takesBytesAsIs(size_t field) const { return plan_[field].cls == StorageClass::Bytes; }
 
