@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 #include <time.h>
 #include <unistd.h>
 
@@ -83,31 +84,45 @@ double fetchPass(dbx::Connection& conn, Pass pass, size_t& bytes) {
   return cpuSeconds() - t0;
 }
 
-// Passes alternate and the fastest of each kind counts, so that no clock is read per row.
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Passes alternate, each packet pass right after the pass it is compared with, so that no clock
+// is read per row. The fetch is the fastest pass; the packet building the median of the
+// differences of the pairs (the machine's load drifts less within a pair than between passes).
 void BM_FetchIntoPacket(benchmark::State& state) {
   auto conn = dbx::openConnection(benchDatabase());
   double best[4] = {1e9, 1e9, 1e9, 1e9};
+  std::vector<double> straight, rowPacket;
   size_t bytes = 0, rowBytes = 0;
   for (auto _ : state) {
-    for (Pass p : {Pass::Skip, Pass::Straight, Pass::Rows, Pass::RowsIntoPacket})
-      best[int(p)] = std::min(best[int(p)], fetchPass(*conn, p, p == Pass::Straight ? bytes : rowBytes));
+    double t[4];
+    for (Pass p : {Pass::Skip, Pass::Straight, Pass::Rows, Pass::RowsIntoPacket}) {
+      t[int(p)] = fetchPass(*conn, p, p == Pass::Straight ? bytes : rowBytes);
+      best[int(p)] = std::min(best[int(p)], t[int(p)]);
+    }
+    straight.push_back(t[int(Pass::Straight)] - t[int(Pass::Skip)]);
+    rowPacket.push_back(t[int(Pass::RowsIntoPacket)] - t[int(Pass::Rows)]);
   }
   if (bytes != rowBytes) state.SkipWithError("the two ways gave packets of different sizes");
-  const double fetch = best[int(Pass::Skip)], straight = std::max(0.0, best[int(Pass::Straight)] - fetch);
-  const double rowFetch = best[int(Pass::Rows)], rowPacket = std::max(0.0, best[int(Pass::RowsIntoPacket)] - rowFetch);
+  const double fetch = best[int(Pass::Skip)], rowFetch = best[int(Pass::Rows)];
+  const double packet = std::max(0.0, median(straight)), packetOfRows = std::max(0.0, median(rowPacket));
   state.counters["db_ms"] = fetch * 1000;
-  state.counters["packet_ms"] = straight * 1000;
+  state.counters["packet_ms"] = packet * 1000;
   state.counters["packet_MB"] = static_cast<double>(bytes) / 1e6;
   state.SetItemsProcessed(state.iterations() * kRows * 4);
   std::printf("\nsplit per fetch of %d rows           database client   packet building   share of the fetch\n", kRows);
   std::printf("readPacket, straight into the packet   %9.1f ms      %9.1f ms      %5.1f%%\n", fetch * 1000,
-              straight * 1000, 100 * straight / fetch);
+              packet * 1000, 100 * packet / fetch);
   std::printf("rows of values, then addRow            %9.1f ms      %9.1f ms      %5.1f%%\n", rowFetch * 1000,
-              rowPacket * 1000, 100 * rowPacket / rowFetch);
-  std::printf("(processor time, the fastest of %d passes of each; the first client time is the fetch of each\n"
-              " row alone, the second the fetch into rows of values)\n", int(state.iterations()));
+              packetOfRows * 1000, 100 * packetOfRows / rowFetch);
+  std::printf("(processor time over %d passes of each: the fastest fetch, the median packet building; the first\n"
+              " client time is the fetch of each row alone, the second the fetch into rows of values)\n",
+              int(state.iterations()));
 }
-BENCHMARK(BM_FetchIntoPacket)->Unit(benchmark::kMillisecond)->Iterations(16);
+BENCHMARK(BM_FetchIntoPacket)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 }  // namespace
 
