@@ -222,6 +222,22 @@ int compareGbkText(std::string_view a, std::string_view b, bool caseInsensitive)
 
 bool asciiOrderByTables() { return asciiOrder().usable; }
 
+// Ranks are at most 127 (one per ASCII character): nine of 7 bits each, first in the highest
+// bits, 0 where the text has ended, under a top bit that marks the number as telling.
+uint64_t textOrderPrefix(std::string_view s) {
+  const AsciiOrder& order = asciiOrder();
+  if (!order.usable || !isAscii(s)) return 0;
+  uint64_t v = 0;
+  int taken = 0;
+  for (size_t i = 0; i < s.size() && taken < 9; ++i) {
+    uint8_t rank = order.primary[uint8_t(s[i])];
+    if (rank == 0) continue;
+    v |= uint64_t(rank & 0x7F) << (56 - 7 * taken);
+    ++taken;
+  }
+  return v | (uint64_t(1) << 63);
+}
+
 size_t gbkPrefixBytes(std::string_view s, size_t chars) {
   size_t i = 0;
   for (size_t k = 0; k < chars && i < s.size(); ++k) i += (isLead(uint8_t(s[i])) && i + 1 < s.size()) ? 2 : 1;

@@ -1,6 +1,7 @@
 // The stream a database lives in: a file (mtDisk) or a caller's memory stream (mtMemory).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,13 @@ class TSmartDBStream {
 
 // A database file opened for the connection's life; remembers whether anything was
 // written since the last flush.
+//
+// The file is also mapped into memory (the whole 32-bit span of positions, shared with the
+// page cache, so it sees every other writer's bytes as read() would): reads and in-place
+// writes below the size the owner vouches for with trustSize() are copies, not system calls.
+// A writer that holds the file lock may let the file grow ahead of its data (growAhead):
+// the extra room is zero bytes past the data that endGrowAhead() cuts away again before the
+// lock is released, so the file's length and bytes are those the plain writes would leave.
 class TSmartDBFileStream : public TSmartDBStream {
  public:
   // Raises "Cannot open file %s" when the file cannot be opened.
@@ -32,17 +40,34 @@ class TSmartDBFileStream : public TSmartDBStream {
   ~TSmartDBFileStream() override;
   bool readAt(int64_t pos, void* buf, size_t n) override;
   void writeAt(int64_t pos, const void* buf, size_t n) override;
-  int64_t size() override;
+  int64_t size() override;  // the data's size (with room grown ahead, without the room)
   void flush() override;
   bool flushed() const override { return flushed_; }
   int fd() const { return fd_; }
   bool writable() const { return writable_; }
 
+  // The file has at least n bytes, and no connection makes it shorter (the format only grows).
+  void trustSize(int64_t n);
+  // From now on, writes past the end grow the file by a step ahead of need.
+  void growAhead();
+  // Cuts the file back to its data; false when that failed (the room stays, zero bytes).
+  bool endGrowAhead();
+  bool growingAhead() const { return roomEnd_ > 0; }
+
  private:
+  bool mapped(int64_t pos, size_t n) const {
+    return map_ && pos >= 0 && pos + int64_t(n) <= mapLimit_.load(std::memory_order_acquire);
+  }
+  void pwriteAll(int64_t pos, const void* buf, size_t n);
+
   int fd_ = -1;
   bool writable_;
   bool flushed_ = true;
   std::string path_;
+  uint8_t* map_ = nullptr;
+  std::atomic<int64_t> mapLimit_{0};  // below this the map may be used
+  int64_t dataEnd_ = 0;               // while growing ahead: the end of the data
+  int64_t roomEnd_ = 0;               // while growing ahead: the file's length; else 0
 };
 
 // A growable in-memory stream that a caller owns (mtMemory databases).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Collation.h"
+
 namespace fis::engine {
 
 void TKeyCache::reset(const TSmartFieldDefs& fields, const TSmartIndexDefs& indexes) {
@@ -17,6 +19,9 @@ void TKeyCache::reset(const TSmartFieldDefs& fields, const TSmartIndexDefs& inde
     keyFields_.push_back(int(f));
     Column c;
     c.slotSize = fields[f].isBlob() ? 0 : fields[f].slotSize;
+    if (fields[f].isBlob() || fields[f].isText())
+      for (const TSmartIndexDef& ix : indexes)
+        if (!ix.fields.empty() && ix.fields[0] == int(f)) c.ordered = asciiOrderByTables();
     columns_.push_back(std::move(c));
   }
 }
@@ -41,13 +46,20 @@ void TKeyCache::resize(int32_t count) {
       growTo(c.slots, size_t(count) * size_t(c.slotSize));
     else
       growTo(c.refs, size_t(count));
+    if (c.ordered) growTo(c.prefixes, size_t(count));
   }
   count_ = count;
 }
 
 void TKeyCache::setSlot(int32_t recno, int field, const uint8_t* slot) {
   Column& c = columns_[size_t(columnOf_[size_t(field)])];
-  std::memcpy(c.slots.data() + size_t(recno) * size_t(c.slotSize), slot, size_t(c.slotSize));
+  uint8_t* s = c.slots.data() + size_t(recno) * size_t(c.slotSize);
+  std::memcpy(s, slot, size_t(c.slotSize));
+  if (c.ordered) {
+    size_t n = 0;
+    while (n < size_t(c.slotSize) && s[n]) ++n;
+    c.prefixes[size_t(recno)] = textOrderPrefix({reinterpret_cast<const char*>(s), n});
+  }
 }
 
 // A value that replaces another leaves the old bytes in the arena until the next load.
@@ -57,11 +69,13 @@ void TKeyCache::setBlob(int32_t recno, int field, std::string_view value) {
   r.offset = c.arena.size();
   r.length = uint32_t(value.size());
   c.arena.insert(c.arena.end(), value.begin(), value.end());
+  if (c.ordered) c.prefixes[size_t(recno)] = textOrderPrefix(value);
 }
 
 size_t TKeyCache::memoryBytes() const {
   size_t n = 0;
-  for (const Column& c : columns_) n += c.slots.capacity() + c.refs.capacity() * sizeof(BlobRef) + c.arena.capacity();
+  for (const Column& c : columns_) n += c.slots.capacity() + c.refs.capacity() * sizeof(BlobRef) + c.arena.capacity() +
+         c.prefixes.capacity() * sizeof(uint64_t);
   return n;
 }
 

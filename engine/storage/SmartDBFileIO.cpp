@@ -16,6 +16,8 @@ using namespace layout;
 
 namespace {
 [[noreturn]] void generalError() { throw EDatabaseError(msg::kGeneralError); }
+// More writes past the end than one append of a record with blobs and eight indexes makes.
+constexpr int kGrowAheadAfter = 16;
 }  // namespace
 
 TSmartDBFileIO::TSmartDBFileIO() = default;
@@ -56,6 +58,7 @@ void TSmartDBFileIO::open(const std::string& fileName, const OpenOptions& option
       // means another connection denies sharing (or we want to deny it).
       if (!tryLockByte(fd_, lockbytes::kConnectionByte, options.exclusive && writable))
         throw EDatabaseError(formatMessage(msg::kCannotOpenFile, fileName));
+      file_ = file.get();
       ownedStream_ = std::move(file);
       stream_ = ownedStream_.get();
     }
@@ -85,7 +88,8 @@ void TSmartDBFileIO::open(const std::string& fileName, const OpenOptions& option
 }
 
 void TSmartDBFileIO::close() {
-  ownedStream_.reset();  // closing the descriptor drops its locks
+  file_ = nullptr;
+  ownedStream_.reset();  // closing the descriptor drops its locks (after cutting any room grown ahead)
   memoryStream_.reset();
   stream_ = nullptr;
   fd_ = -1;
@@ -127,6 +131,7 @@ void TSmartDBFileIO::lock() {
   try {
     lockByteWaiting(fd_, lockbytes::kOperationByte, !readOnly(), options_.lock);
     ++lockEpoch_;
+    extendingWrites_ = 0;
   } catch (...) {
     lockDepth_ = 0;
     throw;
@@ -135,7 +140,10 @@ void TSmartDBFileIO::lock() {
 
 void TSmartDBFileIO::unlock() {
   if (fd_ < 0 || lockDepth_ == 0) return;
-  if (--lockDepth_ == 0) unlockByte(fd_, lockbytes::kOperationByte);
+  if (--lockDepth_ > 0) return;
+  // Nobody may see the room grown ahead: the file is its data again before the lock goes.
+  if (file_ && !file_->endGrowAhead()) sizeEpoch_ = 0;
+  unlockByte(fd_, lockbytes::kOperationByte);
 }
 
 bool TSmartDBFileIO::checkPassword(const std::string& password) {
@@ -206,6 +214,11 @@ void TSmartDBFileIO::write(int64_t pos, const void* buf, size_t n) {
   if (pos < 0 || pos + int64_t(n) > INT32_MAX) generalError();  // positions are 32-bit
   const uint64_t knownEpochBefore = (sizeEpoch_ != 0 && lockHeldSince(sizeEpoch_)) ? sizeEpoch_ : 0;
   sizeEpoch_ = 0;  // a failed write may have extended the file in part
+  // Many writes past the end under one hold of the lock (a batch of appends): let the file
+  // grow ahead, so that they become copies into the map.
+  if (file_ && knownEpochBefore != 0 && pos + int64_t(n) > knownSize_ && !file_->growingAhead() &&
+      ++extendingWrites_ == kGrowAheadAfter)
+    file_->growAhead();
   stream_->writeAt(pos, buf, n);
   if (knownEpochBefore != 0) {
     knownSize_ = std::max(knownSize_, pos + int64_t(n));
@@ -219,6 +232,8 @@ int64_t TSmartDBFileIO::size() {
   if (sizeEpoch_ != 0 && lockHeldSince(sizeEpoch_)) return knownSize_;
   knownSize_ = stream_->size();
   sizeEpoch_ = lockDepth_ > 0 ? lockEpoch_ : 0;
+  // Under the lock nobody else is writing, and no connection ever shortens the file.
+  if (file_ && lockDepth_ > 0) file_->trustSize(knownSize_);
   return knownSize_;
 }
 

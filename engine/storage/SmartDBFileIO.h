@@ -104,6 +104,7 @@ class TSmartDBFileIO {
   OpenOptions options_;
   bool fileReadOnly_ = false;
   std::unique_ptr<TSmartDBStream> ownedStream_;
+  TSmartDBFileStream* file_ = nullptr;  // ownedStream_ of an mtDisk database
   std::shared_ptr<TMemoryDBStream> memoryStream_;
   TSmartDBStream* stream_ = nullptr;
   int fd_ = -1;
@@ -118,6 +119,7 @@ class TSmartDBFileIO {
   uint64_t lockEpoch_ = 0;
   int64_t knownSize_ = 0;        // the file's size, valid while lockHeldSince(sizeEpoch_)
   uint64_t sizeEpoch_ = 0;
+  int extendingWrites_ = 0;  // writes past the end in this hold of the lock
 };
 
 }  // namespace fis::engine

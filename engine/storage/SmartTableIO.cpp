@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "Collation.h"
 #include "FieldValue.h"
 #include "Gbk.h"
 #include "StorageMessages.h"
@@ -55,6 +56,7 @@ void TSmartTableIO::unload() {
   recordBlocks_.clear();
   indexBlocks_.clear();
   lists_.clear();
+  inserts_.clear();
   keys_.clear();
   recordSize_ = 0;
   autoIncField_ = -1;
@@ -89,6 +91,7 @@ void TSmartTableIO::loadLocked() {
     int64_t fileSize = db_.size();
     readRecordTable(fileSize);
     lists_.assign(1, {});
+    inserts_.assign(1 + header_.indexes.size(), {});
     for (int32_t k = 0; k < header_.recordCount; ++k)
       if (!items_[size_t(k)].deleted) lists_[0].push_back({items_[size_t(k)].position, k});
     loadKeys();
@@ -252,8 +255,31 @@ Bytes TSmartTableIO::blobValue(const TSmartFieldDef& def, const uint8_t* slot) {
   return db_.decodeStream(raw, code, code);
 }
 
-int TSmartTableIO::compareKeyOf(const TFieldBuffers& key, int index, int32_t recno, int fieldCount, bool partial) {
+// The order prefix of the key's first field, when its column keeps them and the comparison is
+// of whole texts.
+uint64_t TSmartTableIO::keyPrefixOf(const TFieldBuffers& key, int index, bool partial) const {
   const TSmartIndexDef& ix = header_.indexes[size_t(index)];
+  if (partial || ix.fields.empty() || !keys_.hasOrderPrefix(ix.fields[0])) return 0;
+  const TSmartFieldDef& def = header_.fields[size_t(ix.fields[0])];
+  const TFieldBufferItem& item = key.item(size_t(ix.fields[0]));
+  if (def.isBlob()) {
+    if (!item.blob) return textOrderPrefix({});
+    const Bytes& kv = item.blob->data();
+    return textOrderPrefix({reinterpret_cast<const char*>(kv.data()), kv.size()});
+  }
+  if (item.data.size() != size_t(def.slotSize)) return 0;  // the comparison raises the error
+  size_t len = 0;
+  while (len < item.data.size() && item.data[len]) ++len;
+  return textOrderPrefix({reinterpret_cast<const char*>(item.data.data()), len});
+}
+
+int TSmartTableIO::compareKeyOf(const TFieldBuffers& key, int index, int32_t recno, int fieldCount, bool partial,
+                                uint64_t keyPrefix) {
+  const TSmartIndexDef& ix = header_.indexes[size_t(index)];
+  if (keyPrefix != 0) {
+    uint64_t rp = keys_.orderPrefix(recno, ix.fields[0]);
+    if (rp != 0 && rp != keyPrefix) return (keyPrefix < rp) != ix.has(tiDescending) ? -1 : 1;
+  }
   const bool ci = ix.has(tiCaseInsensitive);
   size_t n = (fieldCount <= 0 || size_t(fieldCount) > ix.fields.size()) ? ix.fields.size() : size_t(fieldCount);
   for (size_t k = 0; k < n; ++k) {
@@ -276,6 +302,10 @@ int TSmartTableIO::compareKeyOf(const TFieldBuffers& key, int index, int32_t rec
 
 int TSmartTableIO::compareRecords(int index, int32_t a, int32_t b) {
   const TSmartIndexDef& ix = header_.indexes[size_t(index)];
+  if (!ix.fields.empty() && keys_.hasOrderPrefix(ix.fields[0])) {
+    uint64_t pa = keys_.orderPrefix(a, ix.fields[0]), pb = keys_.orderPrefix(b, ix.fields[0]);
+    if (pa != 0 && pb != 0 && pa != pb) return (pa < pb) != ix.has(tiDescending) ? -1 : 1;
+  }
   const bool ci = ix.has(tiCaseInsensitive);
   for (int f : ix.fields) {
     const TSmartFieldDef& def = header_.fields[size_t(f)];
@@ -288,13 +318,13 @@ int TSmartTableIO::compareRecords(int index, int32_t a, int32_t b) {
 
 TSearchResult TSmartTableIO::search(const TFieldBuffers& key, int list, int fieldCount, bool partial) {
   if (list < 1 || list >= listCount()) generalError();
-  const TOrderList& l = lists_[size_t(list)];
   TSearchResult r;
-  if (l.empty()) return r;
-  int low = 0, high = int(l.size()) - 1;
+  if (listSize(list) == 0) return r;
+  const uint64_t prefix = keyPrefixOf(key, list - 1, partial);
+  int low = 0, high = listSize(list) - 1;
   while (low <= high) {
     int middle = (low + high) / 2;
-    int c = compareKeyOf(key, list - 1, l[size_t(middle)].recno, fieldCount, partial);
+    int c = compareKeyOf(key, list - 1, entry(list, middle).recno, fieldCount, partial, prefix);
     r.position = middle;
     r.code = c;
     if (c == 0) break;
@@ -308,11 +338,11 @@ TSearchResult TSmartTableIO::search(const TFieldBuffers& key, int list, int fiel
 
 int TSmartTableIO::searchFirstLast(const TFieldBuffers& key, int list, int fieldCount, bool partial, bool first) {
   if (list < 1 || list >= listCount()) generalError();
-  const TOrderList& l = lists_[size_t(list)];
-  int low = 0, high = int(l.size()) - 1, found = -1;
+  const uint64_t prefix = keyPrefixOf(key, list - 1, partial);
+  int low = 0, high = listSize(list) - 1, found = -1;
   while (low <= high) {
     int middle = (low + high) / 2;
-    int c = compareKeyOf(key, list - 1, l[size_t(middle)].recno, fieldCount, partial);
+    int c = compareKeyOf(key, list - 1, entry(list, middle).recno, fieldCount, partial, prefix);
     if (c == 0) {
       found = middle;
       if (first)
@@ -365,13 +395,13 @@ void TSmartTableIO::checkUnique(const TFieldBuffers& record, int32_t exceptRecno
     results[i] = r;
     if (r.code != 0) continue;
     // Equal keys sit next to each other: look around the one found.
-    const TOrderList& l = lists_[size_t(list)];
-    bool clash = l[size_t(r.position)].recno != exceptRecno;
-    for (int p = r.position - 1; !clash && p >= 0 && compareKeyOf(record, int(i), l[size_t(p)].recno, 0, false) == 0; --p)
-      clash = l[size_t(p)].recno != exceptRecno;
+    bool clash = entry(list, r.position).recno != exceptRecno;
+    for (int p = r.position - 1; !clash && p >= 0 && compareKeyOf(record, int(i), entry(list, p).recno, 0, false) == 0;
+         --p)
+      clash = entry(list, p).recno != exceptRecno;
     for (int p = r.position + 1;
-         !clash && p < int(l.size()) && compareKeyOf(record, int(i), l[size_t(p)].recno, 0, false) == 0; ++p)
-      clash = l[size_t(p)].recno != exceptRecno;
+         !clash && p < listSize(list) && compareKeyOf(record, int(i), entry(list, p).recno, 0, false) == 0; ++p)
+      clash = entry(list, p).recno != exceptRecno;
     if (clash)
         throw EDatabaseError(formatMessage(msg::kInvalidUnique, keyText(record, int(i))));
   }
@@ -591,7 +621,7 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
       insertAt[i] = r.code == -2 ? 0 : r.code < 0 ? r.position : r.position + 1;
     else
       insertAt[i] = insertPosition(int(i), key);
-    if (insertAt[i] > 0) preds[i] = lists_[i + 1][size_t(insertAt[i] - 1)].recno;
+    if (insertAt[i] > 0) preds[i] = entry(int(i) + 1, insertAt[i] - 1).recno;
     if (newBlock) {
       int64_t at = db_.size();
       Bytes blk(size_t(kIndexBlockSize), 0);
@@ -645,8 +675,7 @@ int32_t TSmartTableIO::append(TFieldBuffers& record) {
   lists_[0].push_back({int32_t(dataPos), k});
   notify([&](TTableListener& l) { l.orderInserted(0, int(lists_[0].size()) - 1); });
   for (size_t i = 0; i < header_.indexes.size(); ++i) {
-    auto& l = lists_[i + 1];
-    l.insert(l.begin() + insertAt[i], {int32_t(dataPos), k});
+    inserts_[i + 1].insert(lists_[i + 1], size_t(insertAt[i]), {int32_t(dataPos), k});
     notify([&](TTableListener& t) { t.orderInserted(int(i) + 1, insertAt[i]); });
   }
   return k;
@@ -713,6 +742,7 @@ void TSmartTableIO::update(int32_t recno, TFieldBuffers& record) {
   refresh();
   requireLive(recno);
   if (record.count() != header_.fields.size()) generalError();
+  settleAll();
   const int32_t storedPos = items_[size_t(recno)].position;
   Bytes stored = readStored(storedPos);
   TFieldBuffers key = keyOf(record, &stored);
@@ -756,6 +786,7 @@ void TSmartTableIO::remove(int32_t recno) {
   TSmartDBFileIO::LockGuard g(db_);
   refresh();
   requireLive(recno);
+  settleAll();
   size_t b = size_t(recno / kEntriesPerBlock);
   if (b >= recordBlocks_.size()) generalError();
   uint8_t flag = 1;
@@ -802,8 +833,16 @@ Bytes TSmartTableIO::readField(int32_t recno, int field) {
   return Bytes(rec.begin() + def.offset, rec.begin() + def.offset + def.slotSize);
 }
 
+void TSmartTableIO::settle(int list) const {
+  if (list >= 0 && size_t(list) < inserts_.size()) inserts_[size_t(list)].mergeInto(lists_[size_t(list)]);
+}
+
+void TSmartTableIO::settleAll() const {
+  for (int i = 0; i < listCount(); ++i) settle(i);
+}
+
 int TSmartTableIO::positionOf(int list, int32_t recno) const {
-  const TOrderList& l = lists_.at(size_t(list));
+  const TOrderList& l = this->list(list);
   if (list == 0) {
     auto it = std::lower_bound(l.begin(), l.end(), recno, [](const TRecordPair& p, int32_t r) { return p.recno < r; });
     return (it != l.end() && it->recno == recno) ? int(it - l.begin()) : -1;
@@ -814,7 +853,7 @@ int TSmartTableIO::positionOf(int list, int32_t recno) const {
 }
 
 int TSmartTableIO::mapPosition(int from, int pos, int to) const {
-  const TOrderList& l = lists_.at(size_t(from));
+  const TOrderList& l = list(from);
   if (pos < 0 || pos >= int(l.size())) return -1;
   return positionOf(to, l[size_t(pos)].recno);
 }

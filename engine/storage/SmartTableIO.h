@@ -9,6 +9,7 @@
 #include "FieldBuffers.h"
 #include "KeyCache.h"
 #include "Layout.h"
+#include "OrderInserts.h"
 #include "SmartDBFileIO.h"
 
 namespace fis::engine {
@@ -19,13 +20,6 @@ struct TRecordTabItem {
 };
 using TRecordTabItems = std::vector<TRecordTabItem>;
 
-// An order-list entry.
-struct TRecordPair {
-  int32_t position = 0;
-  int32_t recno = 0;
-  bool operator==(const TRecordPair&) const = default;
-};
-using TOrderList = std::vector<TRecordPair>;
 
 struct TSearchResult {
   int position = 0;  // the last middle probed
@@ -67,7 +61,10 @@ class TSmartTableIO {
 
   // List 0: physical order (record-number order); list i + 1: key order of index i.
   int listCount() const { return int(lists_.size()); }
-  const TOrderList& list(int i) const { return lists_.at(size_t(i)); }
+  const TOrderList& list(int i) const {
+    settle(i);
+    return lists_.at(size_t(i));
+  }
 
   // Buffers for one record of this table: zero slots and empty blob streams.
   TFieldBuffers newBuffers() const;
@@ -116,7 +113,10 @@ class TSmartTableIO {
 
   Bytes readStored(int32_t position);  // a whole record, mode-0 non-blob slots decrypted
   Bytes blobValue(const TSmartFieldDef& def, const uint8_t* slot);
-  int compareKeyOf(const TFieldBuffers& key, int index, int32_t recno, int fieldCount, bool partial);
+  // keyPrefix: keyPrefixOf(key, index, partial), or 0.
+  int compareKeyOf(const TFieldBuffers& key, int index, int32_t recno, int fieldCount, bool partial,
+                   uint64_t keyPrefix = 0);
+  uint64_t keyPrefixOf(const TFieldBuffers& key, int index, bool partial) const;
   int compareRecords(int index, int32_t a, int32_t b);
   void loadKeys();
   void cacheKeys(int32_t recno, const TFieldBuffers& key);
@@ -134,6 +134,11 @@ class TSmartTableIO {
   void relink(int index, int32_t recno, int newPos);
   void requireLive(int32_t recno) const;
   void notify(const std::function<void(TTableListener&)>& f);
+  // Entries of a list with the inserts kept aside; settle merges them into the list.
+  int listSize(int list) const { return int(lists_[size_t(list)].size() + inserts_[size_t(list)].size()); }
+  TRecordPair entry(int list, int i) const { return inserts_[size_t(list)].at(lists_[size_t(list)], size_t(i)); }
+  void settle(int list) const;
+  void settleAll() const;
 
   TSmartDBFileIO& db_;
   std::string name_;
@@ -146,7 +151,8 @@ class TSmartTableIO {
   TRecordTabItems items_;
   std::vector<int32_t> recordBlocks_;
   std::vector<std::vector<int32_t>> indexBlocks_;
-  std::vector<TOrderList> lists_;
+  mutable std::vector<TOrderList> lists_;
+  mutable std::vector<TOrderInserts> inserts_;  // per list: appends' inserts not merged yet
   TKeyCache keys_;
   uint64_t checkedEpoch_ = 0;  // the lock epoch under which the header was last known to match the file
   std::vector<TTableListener*> listeners_;

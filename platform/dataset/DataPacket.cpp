@@ -1,6 +1,8 @@
 #include "DataPacket.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "DatabaseError.h"
 #include "PacketCodec.h"
@@ -21,6 +23,7 @@ const Variant& DataPacket::value(size_t row, std::string_view field) const {
 namespace {
 
 constexpr size_t kRoomPerRow = 4096;  // below this much room the buffer grows before a row
+constexpr size_t kRoomStep = 4096;  // room made ahead for values put one by one
 
 void writeChanges(ByteWriter& w, const DataPacket& p) {
   w.u32(static_cast<uint32_t>(p.changes.size()));
@@ -123,32 +126,181 @@ DataPacketWriter::DataPacketWriter(FieldDefs fields) : fields_(std::move(fields)
   packet::writeFieldDefs(w, fields_);
   countAt_ = out_.size();
   w.u32(0);
+  used_ = out_.size();
   encoder_ = std::make_unique<packet::RowEncoder>(fields_);
 }
 
 DataPacketWriter::~DataPacketWriter() = default;
 DataPacketWriter::DataPacketWriter(DataPacketWriter&&) noexcept = default;
 
+// Large packets grow four times at a step: fewer copies of what was written, and the room not
+// yet written to costs no memory until it is.
+static void roomForRow(com::Bytes& out) {
+  if (out.capacity() - out.size() < kRoomPerRow) out.reserve(std::max(out.capacity() * 4, size_t{1} << 16));
+}
+
 void DataPacketWriter::addRow(const Row& row) {
   if (done_) throw DatabaseError("Data packet already finished");
+  if (inRow_) throw DatabaseError("Data packet row not ended");
   if (fields_.empty()) packet::fail("Rows without fields");
-  size_t mark = out_.size();
-  // Large packets grow four times at a step: fewer copies of what was written, and the room
-  // not yet written to costs no memory until it is.
-  if (out_.capacity() - mark < kRoomPerRow) out_.reserve(std::max(out_.capacity() * 4, size_t{1} << 16));
+  out_.resize(used_);
+  roomForRow(out_);
   ByteWriter w(out_);
   try {
     encoder_->write(w, row);
   } catch (...) {
-    out_.resize(mark);  // a refused row leaves nothing behind
+    out_.resize(used_);  // a refused row leaves nothing behind
     throw;
   }
+  used_ = out_.size();
   ++rows_;
+}
+
+// Values put one by one are written into room made ahead (zero bytes past used_), a step at a
+// time, so that a value costs no call that resizes the buffer.
+uint8_t* DataPacketWriter::take(size_t n) {
+  if (out_.size() - used_ < n) {
+    const size_t want = used_ + std::max(n, kRoomStep);
+    if (want > out_.capacity()) out_.reserve(std::max(out_.capacity() * 4, want));
+    out_.resize(want);
+  }
+  uint8_t* p = out_.data() + used_;
+  used_ += n;
+  return p;
+}
+
+void DataPacketWriter::beginRow() {
+  if (done_) throw DatabaseError("Data packet already finished");
+  if (inRow_) throw DatabaseError("Data packet row not ended");
+  if (fields_.empty()) packet::fail("Rows without fields");
+  rowMark_ = used_;
+  rowField_ = 0;
+  inRow_ = true;
+  const size_t nb = encoder_->nullBitmapBytes();
+  std::memset(take(nb), 0, nb);
+}
+
+template <class F>
+void DataPacketWriter::putWith(F write) {
+  if (!inRow_) throw DatabaseError("Data packet row not begun");
+  if (rowField_ >= fields_.size()) {
+    cancelRow();
+    packet::fail("Row has more than " + std::to_string(fields_.size()) + " values");
+  }
+  try {
+    out_.resize(used_);
+    ByteWriter w(out_);
+    write(w, rowField_);
+    used_ = out_.size();
+  } catch (...) {
+    cancelRow();
+    throw;
+  }
+  ++rowField_;
+}
+
+void DataPacketWriter::putNull() {
+  if (inRow_ && rowField_ < fields_.size()) {
+    out_[rowMark_ + rowField_ / 8] |= static_cast<uint8_t>(1u << (rowField_ % 8));
+    ++rowField_;
+    return;
+  }
+  putWith([](ByteWriter&, size_t) {});  // raises: no row, or one value too many
+}
+
+// Values of their fields' kinds (what a query gives) take the quick way; the rest converts.
+void DataPacketWriter::put(const com::Variant& v) {
+  if (v.isEmptyOrNull()) return putNull();
+  if (inRow_ && rowField_ < fields_.size()) {
+    const size_t n = encoder_->plainSize(rowField_, v);
+    if (n != SIZE_MAX) {
+      encoder_->putPlain(take(n), rowField_, v);
+      ++rowField_;
+      return;
+    }
+  }
+  putWith([&](ByteWriter& w, size_t i) { encoder_->writeValue(w, i, v); });
+}
+
+void DataPacketWriter::putText(std::string_view s) {
+  if (inRow_ && rowField_ < fields_.size() && encoder_->takesTextAsIs(rowField_) && s.size() <= 0xFFFFFFFFu) {
+    packet::putCounted(take(4 + s.size()), s.data(), s.size());
+    ++rowField_;
+    return;
+  }
+  putWith([&](ByteWriter& w, size_t i) { encoder_->writeText(w, i, s); });
+}
+
+void DataPacketWriter::putBytes(std::span<const uint8_t> b) {
+  if (inRow_ && rowField_ < fields_.size() && encoder_->takesBytesAsIs(rowField_) && b.size() <= 0xFFFFFFFFu) {
+    packet::putCounted(take(4 + b.size()), b.data(), b.size());
+    ++rowField_;
+    return;
+  }
+  putWith([&](ByteWriter& w, size_t i) { encoder_->writeBytes(w, i, b); });
+}
+
+// A value its field takes as it is (its class, within the field's range) is its bytes; the
+// typed puts fall back to put(Variant) for anything else.
+template <class T, class Fits>
+bool DataPacketWriter::putAsIs(Fits fits, T bits) {
+  if (!inRow_ || rowField_ >= fields_.size() || !fits(*encoder_, rowField_)) return false;
+  packet::putLE(take(sizeof(T)), bits);
+  ++rowField_;
+  return true;
+}
+
+namespace {
+using packet::RowEncoder;
+auto ofClass(StorageClass c) {
+  return [c](const RowEncoder& e, size_t f) { return e.takesAsIs(f, c); };
+}
+}  // namespace
+
+void DataPacketWriter::putInt32(int32_t v) {
+  auto fits = [v](const RowEncoder& e, size_t f) { return e.takesInt32AsIs(f, v); };
+  if (!putAsIs(fits, static_cast<uint32_t>(v))) put(Variant(v));
+}
+void DataPacketWriter::putInt64(int64_t v) {
+  if (!putAsIs(ofClass(StorageClass::Int64), static_cast<uint64_t>(v))) put(Variant(v));
+}
+void DataPacketWriter::putBool(bool v) {
+  if (!putAsIs(ofClass(StorageClass::Bool), static_cast<uint8_t>(v ? 1 : 0))) put(Variant(v));
+}
+void DataPacketWriter::putDouble(double v) {
+  auto fits = [v](const RowEncoder& e, size_t f) { return e.takesDoubleAsIs(f, v); };
+  if (!putAsIs(fits, std::bit_cast<uint64_t>(v))) put(Variant(v));
+}
+void DataPacketWriter::putCurrency(int64_t scaled) {
+  if (!putAsIs(ofClass(StorageClass::Currency), static_cast<uint64_t>(scaled))) put(Variant(com::Currency{scaled}));
+}
+void DataPacketWriter::putDate(double oleDays) {
+  auto fits = [oleDays](const RowEncoder& e, size_t f) { return e.takesDateAsIs(f, oleDays); };
+  if (!putAsIs(fits, std::bit_cast<uint64_t>(oleDays))) put(Variant::fromDate(oleDays));
+}
+
+void DataPacketWriter::endRow() {
+  if (!inRow_) throw DatabaseError("Data packet row not begun");
+  if (rowField_ != fields_.size()) {
+    const size_t n = rowField_;
+    cancelRow();
+    packet::fail("Row has " + std::to_string(n) + " values for " + std::to_string(fields_.size()) + " fields");
+  }
+  inRow_ = false;
+  ++rows_;
+}
+
+void DataPacketWriter::cancelRow() {
+  if (!inRow_) return;
+  used_ = rowMark_;
+  inRow_ = false;
 }
 
 com::Bytes DataPacketWriter::finish() {
   if (done_) throw DatabaseError("Data packet already finished");
+  if (inRow_) throw DatabaseError("Data packet row not ended");
   done_ = true;
+  out_.resize(used_);
   for (int i = 0; i < 4; ++i) out_[countAt_ + i] = static_cast<uint8_t>(rows_ >> (8 * i));
   return std::move(out_);
 }

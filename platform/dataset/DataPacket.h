@@ -63,6 +63,25 @@ class DataPacketWriter {
   ~DataPacketWriter();
   DataPacketWriter(DataPacketWriter&&) noexcept;
   void addRow(const Row& row);
+  // A row value by value, straight into the packet (no Row, nothing allocated per value):
+  // beginRow, then for each field in order putNull, put (a value of any kind, converted as
+  // addRow converts it), putText or putBytes, then endRow. The packet's bytes are those addRow
+  // gives for the same values. A value that cannot be stored raises and leaves no part of the
+  // row; so does cancelRow.
+  void beginRow();
+  void putNull();
+  void put(const com::Variant& v);
+  void putText(std::string_view s);
+  void putBytes(std::span<const uint8_t> b);
+  // Typed forms of put, for a source with no Variant: the same as put(Variant(value)).
+  void putInt32(int32_t v);
+  void putInt64(int64_t v);
+  void putBool(bool v);
+  void putDouble(double v);
+  void putCurrency(int64_t scaled);  // scaled by 10000
+  void putDate(double oleDays);
+  void endRow();
+  void cancelRow();
   size_t rowCount() const { return rows_; }
   const FieldDefs& fields() const { return fields_; }
   com::Bytes finish();  // the writer is spent afterwards
@@ -73,6 +92,15 @@ class DataPacketWriter {
   com::Bytes out_;
   size_t countAt_ = 0;
   uint32_t rows_ = 0;
+  size_t used_ = 0;      // bytes of out_ written; the rest is room (values put one by one)
+  size_t rowMark_ = 0;   // where the row being put began
+  size_t rowField_ = 0;  // the next field of that row
+  bool inRow_ = false;
+  template <class F>
+  void putWith(F write);
+  uint8_t* take(size_t n);
+  template <class T, class Fits>
+  bool putAsIs(Fits fits, T bits);
   bool done_ = false;
 };
 

@@ -132,14 +132,17 @@ Variant normalizeValue(const FieldDef& def, const Variant& v) {
 
 bool isNormalized(const FieldDef& def, const Variant& v) {
   if (v.isNull()) return true;
-  if (!hasStorageKind(def, v)) return false;
+  return hasStorageKind(def, v) && inFieldRange(def, v);
+}
+
+bool inFieldRange(const FieldDef& def, const Variant& v) {
   switch (def.type) {
-    case FieldType::SmallInt: return v.toInt32() >= -32768 && v.toInt32() <= 32767;
-    case FieldType::Word: return v.toInt32() >= 0 && v.toInt32() <= 65535;
-    case FieldType::Date: return v.toDate().days == std::trunc(v.toDate().days);
-    case FieldType::Time: return v.toDate().days >= 0 && v.toDate().days < 1;
+    case FieldType::SmallInt:
+    case FieldType::Word: return int32InFieldRange(def.type, v.toInt32());
+    case FieldType::Date:
+    case FieldType::Time: return dateInFieldRange(def.type, v.toDate().days);
     case FieldType::Float:
-    case FieldType::FMTBcd: return std::isfinite(v.toDouble());
+    case FieldType::FMTBcd: return doubleInFieldRange(def.type, v.toDouble());
     default: return true;
   }
 }

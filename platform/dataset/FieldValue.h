@@ -2,6 +2,8 @@
 // that kind, and the ordering used by indexes, Locate and filters.
 #pragma once
 
+#include <cmath>
+
 #include "FieldDef.h"
 #include "Variant.h"
 
@@ -24,6 +26,23 @@ bool hasStorageKind(const FieldDef& def, const com::Variant& v);
 
 // True when `v` is exactly what normalizeValue would give (so it can be stored as it is).
 bool isNormalized(const FieldDef& def, const com::Variant& v);
+// For a value that has its field's storage kind: whether the field's range allows it.
+bool inFieldRange(const FieldDef& def, const com::Variant& v);
+// The same by the value's class: a Date field keeps whole days, a Time field a part of one,
+// SmallInt and Word their ranges, Float and FMTBcd finite numbers.
+inline bool dateInFieldRange(FieldType t, double days) {
+  if (t == FieldType::Date) return days == std::trunc(days);
+  if (t == FieldType::Time) return days >= 0 && days < 1;
+  return true;
+}
+inline bool int32InFieldRange(FieldType t, int32_t v) {
+  if (t == FieldType::SmallInt) return v >= -32768 && v <= 32767;
+  if (t == FieldType::Word) return v >= 0 && v <= 65535;
+  return true;
+}
+inline bool doubleInFieldRange(FieldType t, double v) {
+  return (t != FieldType::Float && t != FieldType::FMTBcd) || std::isfinite(v);
+}
 
 // Three-way comparison of two values of one field: Null first, then by value; strings
 // byte-wise, or ignoring ASCII and Latin case when caseInsensitive.

@@ -194,11 +194,6 @@ FieldDefs readFieldDefs(ByteReader& r) {
 
 namespace {
 
-template <class T>
-uint8_t* putLE(uint8_t* p, T v) {
-  for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
-  return p + sizeof(T);
-}
 
 // The Variant kind of each storage class but Any (which takes the general path).
 com::VarKind kindOf(StorageClass c) {
@@ -240,25 +235,10 @@ bool RowEncoder::appendPlain(com::Bytes& out, const Row& row) const {
   const size_t nb = bitmapBytes(plan_.size());
   size_t total = nb;
   for (size_t i = 0; i < row.size(); ++i) {
-    const Variant& v = row[i];
-    if (v.isEmptyOrNull()) continue;
-    const Field& f = plan_[i];
-    if (v.kind() != f.kind || f.kind == com::VarKind::Empty) return false;
-    if (f.rangeChecked && !isNormalized(defs_[i], v)) return false;
-    switch (f.cls) {
-      case StorageClass::Int32: total += 4; break;
-      case StorageClass::Bool: total += 1; break;
-      case StorageClass::Int64:
-      case StorageClass::Double:
-      case StorageClass::Currency:
-      case StorageClass::Date: total += 8; break;
-      case StorageClass::String:
-        if (v.str().size() > 0xFFFFFFFFu) return false;
-        total += 4 + v.str().size();
-        break;
-      case StorageClass::Bytes: total += 4 + v.asBytes().size(); break;
-      case StorageClass::Any: return false;
-    }
+    if (row[i].isEmptyOrNull()) continue;
+    const size_t n = plainSize(i, row[i]);
+    if (n == SIZE_MAX) return false;
+    total += n;
   }
   const size_t at = out.size();
   out.resize(at + total);
@@ -266,34 +246,33 @@ bool RowEncoder::appendPlain(com::Bytes& out, const Row& row) const {
   for (size_t i = 0; i < row.size(); ++i)
     if (row[i].isEmptyOrNull()) p[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
   p += nb;
-  for (size_t i = 0; i < row.size(); ++i) {
-    const Variant& v = row[i];
-    if (v.isEmptyOrNull()) continue;
-    switch (plan_[i].cls) {
-      case StorageClass::Int32: p = putLE(p, static_cast<uint32_t>(v.toInt32())); break;
-      case StorageClass::Int64: p = putLE(p, static_cast<uint64_t>(v.toInt64())); break;
-      case StorageClass::Bool: *p++ = v.toBool() ? 1 : 0; break;
-      case StorageClass::Double: p = putLE(p, std::bit_cast<uint64_t>(v.toDouble())); break;
-      case StorageClass::Currency: p = putLE(p, static_cast<uint64_t>(v.toCurrency().scaled)); break;
-      case StorageClass::Date: p = putLE(p, std::bit_cast<uint64_t>(v.toDate().days)); break;
-      case StorageClass::String: {
-        const std::string& t = v.str();
-        p = putLE(p, static_cast<uint32_t>(t.size()));
-        if (!t.empty()) std::memcpy(p, t.data(), t.size());
-        p += t.size();
-        break;
-      }
-      case StorageClass::Bytes: {
-        const auto& b = v.asBytes();
-        p = putLE(p, static_cast<uint32_t>(b.size()));
-        if (!b.empty()) std::memcpy(p, b.data(), b.size());
-        p += b.size();
-        break;
-      }
-      case StorageClass::Any: break;  // not taken: refused above
-    }
-  }
+  for (size_t i = 0; i < row.size(); ++i)
+    if (!row[i].isEmptyOrNull()) p = putPlain(p, i, row[i]);
   return true;
+}
+
+size_t RowEncoder::nullBitmapBytes() const { return bitmapBytes(plan_.size()); }
+
+void RowEncoder::writeValue(ByteWriter& w, size_t field, const Variant& v) const {
+  packet::writeValue(w, defs_[field], v);
+}
+
+// A text or byte string of the field's own kind goes in as it is; another kind of field
+// converts it as a Row's value would be.
+void RowEncoder::writeText(ByteWriter& w, size_t field, std::string_view s) const {
+  if (takesTextAsIs(field) && s.size() <= 0xFFFFFFFFu)
+    w.str(s);
+  else
+    packet::writeValue(w, defs_[field], Variant(s));
+}
+
+void RowEncoder::writeBytes(ByteWriter& w, size_t field, std::span<const uint8_t> b) const {
+  if (takesBytesAsIs(field) && b.size() <= 0xFFFFFFFFu) {
+    w.u32(static_cast<uint32_t>(b.size()));
+    w.raw(b.data(), b.size());
+  } else {
+    packet::writeValue(w, defs_[field], Variant(com::Bytes(b.begin(), b.end())));
+  }
 }
 
 void RowEncoder::write(ByteWriter& w, const Row& row) const {

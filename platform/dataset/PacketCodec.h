@@ -12,6 +12,9 @@
 // Everything is little-endian. Readers check every count and length against the buffer.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <span>
 
 #include "FieldDef.h"
@@ -57,6 +60,34 @@ class RowEncoder {
   explicit RowEncoder(FieldDefs defs);
   void write(com::ByteWriter& w, const Row& row) const;
 
+  // Value by value, for a source that has no Row (a query's message buffer), giving the bytes
+  // write() gives for the same values: the row's Null bitmap (nullBitmapBytes, a bit set per
+  // Null), then each non-Null value in field order.
+  size_t nullBitmapBytes() const;
+  void writeValue(com::ByteWriter& w, size_t field, const com::Variant& v) const;  // v not Null
+  void writeText(com::ByteWriter& w, size_t field, std::string_view s) const;
+  void writeBytes(com::ByteWriter& w, size_t field, std::span<const uint8_t> b) const;
+
+  // The quick form: a value of its field's own kind (and one a range-checked field allows) is
+  // written without a conversion, the bytes writeValue gives. plainSize is SIZE_MAX for a value
+  // that must take the general way; putPlain writes plainSize bytes at p.
+  size_t plainSize(size_t field, const com::Variant& v) const;
+  uint8_t* putPlain(uint8_t* p, size_t field, const com::Variant& v) const;
+  bool takesTextAsIs(size_t field) const { return plan_[field].cls == StorageClass::String; }
+  // A value of class c goes in as it is: the field's class, with no range to check (or, by the
+  // value's class, one the range allows).
+  bool takesAsIs(size_t field, StorageClass c) const { return plan_[field].cls == c && !plan_[field].rangeChecked; }
+  bool takesDateAsIs(size_t field, double days) const {
+    return plan_[field].cls == StorageClass::Date && dateInFieldRange(defs_[field].type, days);
+  }
+  bool takesInt32AsIs(size_t field, int32_t v) const {
+    return plan_[field].cls == StorageClass::Int32 && int32InFieldRange(defs_[field].type, v);
+  }
+  bool takesDoubleAsIs(size_t field, double v) const {
+    return plan_[field].cls == StorageClass::Double && doubleInFieldRange(defs_[field].type, v);
+  }
+  bool takesBytesAsIs(size_t field) const { return plan_[field].cls == StorageClass::Bytes; }
+
  private:
   struct Field {
     StorageClass cls;
@@ -67,6 +98,52 @@ class RowEncoder {
   FieldDefs defs_;
   std::vector<Field> plan_;
 };
+
+template <class T>
+uint8_t* putLE(uint8_t* p, T v) {
+  for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
+  return p + sizeof(T);
+}
+
+// A u32 length, then the bytes.
+inline uint8_t* putCounted(uint8_t* p, const void* data, size_t n) {
+  p = putLE(p, static_cast<uint32_t>(n));
+  if (n > 0) std::memcpy(p, data, n);
+  return p + n;
+}
+
+inline size_t RowEncoder::plainSize(size_t i, const com::Variant& v) const {
+  const Field& f = plan_[i];
+  if (v.kind() != f.kind || f.kind == com::VarKind::Empty) return SIZE_MAX;
+  if (f.rangeChecked && !inFieldRange(defs_[i], v)) return SIZE_MAX;
+  switch (f.cls) {
+    case StorageClass::Int32: return 4;
+    case StorageClass::Bool: return 1;
+    case StorageClass::Int64:
+    case StorageClass::Double:
+    case StorageClass::Currency:
+    case StorageClass::Date: return 8;
+    case StorageClass::String: return v.str().size() > 0xFFFFFFFFu ? SIZE_MAX : 4 + v.str().size();
+    case StorageClass::Bytes: return v.asBytes().size() > 0xFFFFFFFFu ? SIZE_MAX : 4 + v.asBytes().size();
+    case StorageClass::Any: return SIZE_MAX;
+  }
+  return SIZE_MAX;
+}
+
+inline uint8_t* RowEncoder::putPlain(uint8_t* p, size_t i, const com::Variant& v) const {
+  switch (plan_[i].cls) {
+    case StorageClass::Int32: return putLE(p, static_cast<uint32_t>(v.toInt32()));
+    case StorageClass::Int64: return putLE(p, static_cast<uint64_t>(v.toInt64()));
+    case StorageClass::Bool: *p++ = v.toBool() ? 1 : 0; return p;
+    case StorageClass::Double: return putLE(p, std::bit_cast<uint64_t>(v.toDouble()));
+    case StorageClass::Currency: return putLE(p, static_cast<uint64_t>(v.toCurrency().scaled));
+    case StorageClass::Date: return putLE(p, std::bit_cast<uint64_t>(v.toDate().days));
+    case StorageClass::String: return putCounted(p, v.str().data(), v.str().size());
+    case StorageClass::Bytes: return putCounted(p, v.asBytes().data(), v.asBytes().size());
+    case StorageClass::Any: return p;  // not taken: plainSize refuses it
+  }
+  return p;
+}
 
 // Writes a partial row: Empty values are the fields left out.
 void writePartialRow(com::ByteWriter& w, const FieldDefs& defs, const Row& row);

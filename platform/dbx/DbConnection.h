@@ -13,6 +13,10 @@
 #include "DbDialect.h"
 #include "DbTypes.h"
 
+namespace fis::dataset {
+class DataPacketWriter;
+}
+
 namespace fis::dbx {
 
 // Connection kinds as the account sets and connection texts number them.
@@ -45,6 +49,10 @@ class Cursor {
   virtual bool fetch(Row& row) = 0;
   // Skips up to n rows; returns how many were skipped.
   virtual int64_t skip(int64_t n);
+  // Writes the next row into the packet, as fetch and then addRow would (`scratch` may serve
+  // as the row between); false after the last row. A cursor that reads a message buffer writes
+  // the values from it straight into the packet.
+  virtual bool fetchInto(dataset::DataPacketWriter& w, Row& scratch);
   virtual void close() = 0;
 };
 

@@ -20,14 +20,17 @@ dataset::FieldDefs fieldDefsOf(const std::vector<ColumnInfo>& columns) {
   return defs;
 }
 
+bool Cursor::fetchInto(dataset::DataPacketWriter& w, Row& scratch) {
+  if (!fetch(scratch)) return false;
+  w.addRow(scratch);
+  return true;
+}
+
 com::Bytes readPacket(Cursor& cursor, int64_t maxRows, int64_t* rowsRead) {
   dataset::DataPacketWriter w(fieldDefsOf(cursor.columns()));
   Row row;
   int64_t n = 0;
-  while ((maxRows <= 0 || n < maxRows) && cursor.fetch(row)) {
-    w.addRow(row);
-    ++n;
-  }
+  while ((maxRows <= 0 || n < maxRows) && cursor.fetchInto(w, row)) ++n;
   if (rowsRead) *rowsRead = n;
   return w.finish();
 }

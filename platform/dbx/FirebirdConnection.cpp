@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "DataPacket.h"
 #include "FirebirdEnv.h"
 #include "FirebirdValues.h"
 #include "Strings.h"
@@ -365,16 +366,11 @@ std::string readBlob(Session& s, fb::ITransaction* tra, ISC_QUAD id) {
   return out;
 }
 
-std::string rtrimBlanks(const char* p, size_t n) {
-  while (n > 0 && p[n - 1] == ' ') --n;
-  return std::string(p, n);
-}
-
 // The output message of a statement: its columns and how to read a row out of its buffer.
 struct OutMessage {
   fb::IMessageMetadata* meta = nullptr;
   std::vector<ColumnInfo> columns;
-  std::vector<unsigned> types, offsets, nullOffsets;
+  std::vector<unsigned> types, offsets, nullOffsets, lengths;
   std::vector<int> scales;
   std::vector<unsigned> charSets;
   std::vector<uint8_t> buf;
@@ -401,67 +397,118 @@ struct OutMessage {
       charSets.push_back(cs);
       offsets.push_back(meta->getOffset(&s.status, i));
       nullOffsets.push_back(meta->getNullOffset(&s.status, i));
+      lengths.push_back(meta->getLength(&s.status, i));
     }
     buf.assign(meta->getMessageLength(&s.status), 0);
   }
 
-  void read(Session& s, fb::ITransaction* tra, Row& row) const {
-    row.resize(columns.size());
+  // Gives each column's value of the current row to the sink, in column order: null(),
+  // scaled(ScaledNumber) for exact numbers, number(double), boolean(bool), date(OLE days),
+  // text(string_view) or bytes(span).
+  template <class Sink>
+  void visit(Session& s, fb::ITransaction* tra, Sink& out) const {
     for (size_t i = 0; i < columns.size(); ++i) {
       int16_t isNull;
       std::memcpy(&isNull, buf.data() + nullOffsets[i], 2);
       if (isNull) {
-        row[i] = Variant::null();
+        out.null(i);
         continue;
       }
       const uint8_t* p = buf.data() + offsets[i];
       const bool octets = charSets[i] == fbv::kCharsetOctets;
       switch (types[i]) {
-        case SQL_SHORT: { int16_t x; std::memcpy(&x, p, 2); row[i] = fbv::scaledValue(x, scales[i], false); break; }
-        case SQL_LONG: { int32_t x; std::memcpy(&x, p, 4); row[i] = fbv::scaledValue(x, scales[i], false); break; }
-        case SQL_INT64: { int64_t x; std::memcpy(&x, p, 8); row[i] = fbv::scaledValue(x, scales[i], true); break; }
-        case SQL_FLOAT: { float x; std::memcpy(&x, p, 4); row[i] = Variant(static_cast<double>(x)); break; }
+        case SQL_SHORT: { int16_t x; std::memcpy(&x, p, 2); out.scaled(i, fbv::scaledNumber(x, scales[i], false)); break; }
+        case SQL_LONG: { int32_t x; std::memcpy(&x, p, 4); out.scaled(i, fbv::scaledNumber(x, scales[i], false)); break; }
+        case SQL_INT64: { int64_t x; std::memcpy(&x, p, 8); out.scaled(i, fbv::scaledNumber(x, scales[i], true)); break; }
+        case SQL_FLOAT: { float x; std::memcpy(&x, p, 4); out.number(i, static_cast<double>(x)); break; }
         case SQL_DOUBLE:
-        case SQL_D_FLOAT: { double x; std::memcpy(&x, p, 8); row[i] = Variant(x); break; }
-        case SQL_BOOLEAN: row[i] = Variant(*p != 0); break;
-        case SQL_TYPE_DATE: { int32_t d; std::memcpy(&d, p, 4); row[i] = Variant::fromDate(fbv::oleFromIsc(d, 0)); break; }
+        case SQL_D_FLOAT: { double x; std::memcpy(&x, p, 8); out.number(i, x); break; }
+        case SQL_BOOLEAN: out.boolean(i, *p != 0); break;
+        case SQL_TYPE_DATE: { int32_t d; std::memcpy(&d, p, 4); out.date(i, fbv::oleFromIsc(d, 0)); break; }
         case SQL_TYPE_TIME: {
           uint32_t t; std::memcpy(&t, p, 4);
-          row[i] = Variant::fromDate(fbv::oleFromIsc(15018, t));
+          out.date(i, fbv::oleFromIsc(15018, t));
           break;
         }
         case SQL_TIMESTAMP: {
           int32_t d; uint32_t t;
           std::memcpy(&d, p, 4);
           std::memcpy(&t, p + 4, 4);
-          row[i] = Variant::fromDate(fbv::oleFromIsc(d, t));
+          out.date(i, fbv::oleFromIsc(d, t));
           break;
         }
         case SQL_TEXT: {
-          const auto* c = reinterpret_cast<const char*>(p);
-          const size_t len = meta->getLength(&s.status, static_cast<unsigned>(i));
-          if (octets) row[i] = Variant(com::Bytes(p, p + len));
-          else row[i] = Variant(rtrimBlanks(c, len));
+          size_t len = lengths[i];
+          if (octets) {
+            out.bytes(i, std::span<const uint8_t>(p, len));
+          } else {
+            while (len > 0 && p[len - 1] == ' ') --len;  // CHAR values lose their padding
+            out.text(i, std::string_view(reinterpret_cast<const char*>(p), len));
+          }
           break;
         }
         case SQL_VARYING: {
           uint16_t len;
           std::memcpy(&len, p, 2);
-          if (octets) row[i] = Variant(com::Bytes(p + 2, p + 2 + len));
-          else row[i] = Variant(std::string(reinterpret_cast<const char*>(p + 2), len));
+          if (octets) out.bytes(i, std::span<const uint8_t>(p + 2, len));
+          else out.text(i, std::string_view(reinterpret_cast<const char*>(p + 2), len));
           break;
         }
         case SQL_BLOB: {
           ISC_QUAD id;
           std::memcpy(&id, p, sizeof id);
           std::string data = readBlob(s, tra, id);
-          if (columns[i].type == FieldType::Memo) row[i] = Variant(std::move(data));
-          else row[i] = Variant(com::Bytes(data.begin(), data.end()));
+          if (columns[i].type == FieldType::Memo) out.text(i, data);
+          else out.bytes(i, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
           break;
         }
-        default: row[i] = Variant::null(); break;
+        default: out.null(i); break;
       }
     }
+  }
+
+  void read(Session& s, fb::ITransaction* tra, Row& row) const {
+    struct ToRow {
+      Row& row;
+      void null(size_t i) { row[i] = Variant::null(); }
+      void scaled(size_t i, const fbv::ScaledNumber& n) { row[i] = fbv::variantOf(n); }
+      void number(size_t i, double d) { row[i] = Variant(d); }
+      void boolean(size_t i, bool b) { row[i] = Variant(b); }
+      void date(size_t i, double days) { row[i] = Variant::fromDate(days); }
+      void text(size_t i, std::string_view t) { row[i] = Variant(t); }
+      void bytes(size_t i, std::span<const uint8_t> b) { row[i] = Variant(com::Bytes(b.begin(), b.end())); }
+    } sink{row};
+    row.resize(columns.size());
+    visit(s, tra, sink);
+  }
+
+  // The current row straight into the packet.
+  void write(Session& s, fb::ITransaction* tra, dataset::DataPacketWriter& w) const {
+    struct ToPacket {
+      dataset::DataPacketWriter& w;
+      void null(size_t) { w.putNull(); }
+      void scaled(size_t, const fbv::ScaledNumber& n) {
+        switch (n.kind) {
+          case fbv::ScaledNumber::Int32: w.putInt32(static_cast<int32_t>(n.integer)); break;
+          case fbv::ScaledNumber::Int64: w.putInt64(n.integer); break;
+          case fbv::ScaledNumber::Currency: w.putCurrency(n.integer); break;
+          case fbv::ScaledNumber::Double: w.putDouble(n.real); break;
+        }
+      }
+      void number(size_t, double d) { w.putDouble(d); }
+      void boolean(size_t, bool b) { w.putBool(b); }
+      void date(size_t, double days) { w.putDate(days); }
+      void text(size_t, std::string_view t) { w.putText(t); }
+      void bytes(size_t, std::span<const uint8_t> b) { w.putBytes(b); }
+    } sink{w};
+    w.beginRow();
+    try {
+      visit(s, tra, sink);
+    } catch (...) {
+      w.cancelRow();
+      throw;
+    }
+    w.endRow();
   }
 };
 
@@ -507,25 +554,18 @@ class FirebirdCursor : public Cursor {
   const std::vector<ColumnInfo>& columns() const override { return out_.columns; }
 
   bool fetch(Row& row) override {
-    if (finished_) return false;
-    try {
-      if (rs_) {
-        if (rs_->fetchNext(&s_->status, out_.buf.data()) != fb::IStatus::RESULT_OK) {
-          finished_ = true;
-          return false;
-        }
-      } else if (pendingRow_) {
-        pendingRow_ = false;
-      } else {
-        finished_ = true;
-        return false;
-      }
-      out_.read(*s_, tra_.get(), row);
-      return true;
-    } catch (const fb::FbException& e) {
-      cleanup();
-      raise(e);
-    }
+    return step([&] { out_.read(*s_, tra_.get(), row); });
+  }
+
+  bool fetchInto(dataset::DataPacketWriter& w, Row&) override {
+    return step([&] { out_.write(*s_, tra_.get(), w); });
+  }
+
+  // Rows passed over are not converted.
+  int64_t skip(int64_t n) override {
+    int64_t done = 0;
+    while (done < n && step([] {})) ++done;
+    return done;
   }
 
   void close() override {
@@ -548,6 +588,30 @@ class FirebirdCursor : public Cursor {
   }
 
  private:
+  // Moves to the next row and hands it to `take`; false after the last row.
+  template <class F>
+  bool step(F take) {
+    if (finished_) return false;
+    try {
+      if (rs_) {
+        if (rs_->fetchNext(&s_->status, out_.buf.data()) != fb::IStatus::RESULT_OK) {
+          finished_ = true;
+          return false;
+        }
+      } else if (pendingRow_) {
+        pendingRow_ = false;
+      } else {
+        finished_ = true;
+        return false;
+      }
+      take();
+      return true;
+    } catch (const fb::FbException& e) {
+      cleanup();
+      raise(e);
+    }
+  }
+
   void cleanup() {
     closed_ = finished_ = true;
     if (rs_) rs_->release();

@@ -105,10 +105,22 @@ void iscFromOle(double ole, int32_t& iscDate, uint32_t& iscTime) {
   iscTime = static_cast<uint32_t>(ticks);
 }
 
-Variant scaledValue(int64_t raw, int scale, bool wide) {
-  if (scale >= 0) return wide ? Variant(raw) : Variant(static_cast<int32_t>(raw));
-  if (-scale <= kMaxBcdScale) return Variant(com::Currency{raw * pow10i(kMaxBcdScale + scale)});
-  return Variant(static_cast<double>(raw) / static_cast<double>(pow10i(-scale)));
+ScaledNumber scaledNumber(int64_t raw, int scale, bool wide) {
+  if (scale >= 0) return wide ? ScaledNumber{ScaledNumber::Int64, raw} : ScaledNumber{ScaledNumber::Int32, int32_t(raw)};
+  if (-scale <= kMaxBcdScale) return {ScaledNumber::Currency, raw * pow10i(kMaxBcdScale + scale)};
+  return {ScaledNumber::Double, 0, static_cast<double>(raw) / static_cast<double>(pow10i(-scale))};
+}
+
+Variant scaledValue(int64_t raw, int scale, bool wide) { return variantOf(scaledNumber(raw, scale, wide)); }
+
+Variant variantOf(const ScaledNumber& n) {
+  switch (n.kind) {
+    case ScaledNumber::Int32: return Variant(static_cast<int32_t>(n.integer));
+    case ScaledNumber::Int64: return Variant(n.integer);
+    case ScaledNumber::Currency: return Variant(com::Currency{n.integer});
+    case ScaledNumber::Double: break;
+  }
+  return Variant(n.real);
 }
 
 int64_t rawFromVariant(const Variant& v, int scale) {

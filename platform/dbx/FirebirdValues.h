@@ -29,6 +29,14 @@ void iscFromOle(double ole, int32_t& iscDate, uint32_t& iscTime);
 // A scaled integer as the Variant a column of that scale gives: Currency for up to four
 // decimals, Double beyond, the integer itself without decimals.
 Variant scaledValue(int64_t raw, int scale, bool wide);
+// The same number without a Variant: what kind scaledValue gives, and its value.
+struct ScaledNumber {
+  enum Kind { Int32, Int64, Currency, Double } kind;
+  int64_t integer = 0;  // Int32, Int64, and Currency (scaled by 10000)
+  double real = 0;      // Double
+};
+ScaledNumber scaledNumber(int64_t raw, int scale, bool wide);
+Variant variantOf(const ScaledNumber& n);
 // A Variant as the raw integer of a column with that scale (rounded half away from zero).
 int64_t rawFromVariant(const Variant& v, int scale);
 

@@ -75,4 +75,37 @@ TEST(Collation, AsciiTextsCompareAsTheCollatorDoes) {
   EXPECT_EQ(wrong, 0);
 }
 
+// The prefix that settles comparisons of a search must never disagree with the collator:
+// texts longer than the nine characters it holds, ignorable characters, letter case.
+TEST(Collation, OrderPrefixAgreesWithTheCollator) {
+  Reference ref;
+  const std::string alphabet = "aAbBzZ0919 -_.\t\x01\x7f";
+  std::mt19937 rng(11);
+  auto text = [&] {
+    std::string s = (rng() % 2) ? "K00" : "";
+    for (int n = int(rng() % 13); n > 0; --n)
+      s += (rng() % 5 == 0) ? char(1 + rng() % 127) : alphabet[rng() % alphabet.size()];
+    return s;
+  };
+  int settled = 0, wrong = 0;
+  for (int i = 0; i < 200000; ++i) {
+    std::string a = text(), b = text();
+    uint64_t pa = textOrderPrefix(a), pb = textOrderPrefix(b);
+    ASSERT_NE(pa, 0u);
+    if (a == b) {
+      EXPECT_EQ(pa, pb);
+    }
+    if (pa == pb) continue;
+    ++settled;
+    for (bool ci : {false, true}) {
+      if (ref.compare(a, b, ci) != (pa < pb ? -1 : 1) && ++wrong <= 10)
+        ADD_FAILURE() << "'" << printable(a) << "' vs '" << printable(b) << "' ci=" << ci;
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(settled, 100000);
+  EXPECT_EQ(textOrderPrefix("\xb0\xa1"), 0u);  // a Han character: the collator decides
+  EXPECT_EQ(textOrderPrefix("abc\xb0\xa1"), 0u);
+}
+
 }  // namespace

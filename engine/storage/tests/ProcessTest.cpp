@@ -95,42 +95,56 @@ TEST(FileLockAcrossProcesses, TwoWritersAppendInTurnWithoutReusingRecordNumbers)
   EXPECT_EQ(positions.size(), size_t(2 * kEach));  // every record has its own data
 }
 
+// A writer that holds the lock through its appends lets the file grow ahead of its data; killed,
+// it leaves that room behind as zero bytes past the data, which the next writer appends after.
 TEST(FileLockAcrossProcesses, KilledWriterLeavesNoGhostRecord) {
-  std::string path = makeFile(testDir("crash"), kSchema);
-  int done[2];
-  ASSERT_EQ(pipe(done), 0);
-  pid_t child = spawn([&] {
-    OpenTable t(path, "Log");
-    for (int i = 0;; ++i) {
-      int32_t r = t.append({{"FWriter", "7"}, {"FSeq", std::to_string(i)}, {"FText", textFor(7, i)},
-                            {"FNote", std::string(size_t(i % 300), 'z')}});
-      if (write(done[1], &r, sizeof r) != sizeof r) return false;
-    }
-  });
-  close(done[1]);
-  std::vector<int32_t> returned;
-  int32_t r;
-  while (returned.size() < 1500 && read(done[0], &r, sizeof r) == sizeof r) returned.push_back(r);
-  kill(child, SIGKILL);
-  waitExit(child);
-  while (read(done[0], &r, sizeof r) == sizeof r) returned.push_back(r);
-  close(done[0]);
-  ASSERT_GE(returned.size(), 1500u);
+  struct Case {
+    const char* name;
+    bool oneLock;  // the writer holds the file lock through all its appends
+  } cases[] = {{"each append locks", false}, {"one lock for all appends", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = makeFile(testDir("crash"), kSchema);
+    int done[2];
+    ASSERT_EQ(pipe(done), 0);
+    pid_t child = spawn([&] {
+      OpenTable t(path, "Log");
+      if (c.oneLock) t.db.lock();
+      for (int i = 0;; ++i) {
+        int32_t r = t.append({{"FWriter", "7"}, {"FSeq", std::to_string(i)}, {"FText", textFor(7, i)},
+                              {"FNote", std::string(size_t(i % 300), 'z')}});
+        if (write(done[1], &r, sizeof r) != sizeof r) return false;
+      }
+    });
+    close(done[1]);
+    std::vector<int32_t> returned;
+    int32_t r;
+    while (returned.size() < 1500 && read(done[0], &r, sizeof r) == sizeof r) returned.push_back(r);
+    kill(child, SIGKILL);
+    waitExit(child);
+    while (read(done[0], &r, sizeof r) == sizeof r) returned.push_back(r);
+    close(done[0]);
+    ASSERT_GE(returned.size(), 1500u);
 
-  OpenTable t(path, "Log");
-  const int32_t count = t.table->recordCount();
-  EXPECT_GE(count, int32_t(returned.size()));
-  EXPECT_LE(count, int32_t(returned.size()) + 1);
-  for (size_t i = 0; i < returned.size(); ++i) ASSERT_EQ(returned[i], int32_t(i));
-  for (int32_t k = 0; k < count; ++k) {
-    // Every record is whole: no zero-filled ghost.
-    ASSERT_EQ(t.value(k, "FWriter"), "7") << k;
-    ASSERT_EQ(t.value(k, "FText"), textFor(7, k)) << k;
-    ASSERT_EQ(t.value(k, "FNote"), std::string(size_t(k % 300), 'z')) << k;
+    OpenTable t(path, "Log");
+    const int32_t count = t.table->recordCount();
+    EXPECT_GE(count, int32_t(returned.size()));
+    EXPECT_LE(count, int32_t(returned.size()) + 1);
+    for (size_t i = 0; i < returned.size(); ++i) ASSERT_EQ(returned[i], int32_t(i));
+    for (int32_t k = 0; k < count; ++k) {
+      // Every record is whole: no zero-filled ghost.
+      ASSERT_EQ(t.value(k, "FWriter"), "7") << k;
+      ASSERT_EQ(t.value(k, "FText"), textFor(7, k)) << k;
+      ASSERT_EQ(t.value(k, "FNote"), std::string(size_t(k % 300), 'z')) << k;
+    }
+    EXPECT_EQ(t.table->list(1).size(), size_t(count));
+    // The file goes on working.
+    EXPECT_EQ(t.append({{"FWriter", "8"}, {"FSeq", "0"}, {"FNote", "after"}}), count);
+    t.table->release();
+    t.table->load();
+    EXPECT_EQ(t.value(count, "FNote"), "after");
+    EXPECT_EQ(t.table->list(1).size(), size_t(count + 1));
   }
-  EXPECT_EQ(t.table->list(1).size(), size_t(count));
-  // The file goes on working.
-  EXPECT_EQ(t.append({{"FWriter", "8"}, {"FSeq", "0"}}), count);
 }
 
 }  // namespace

@@ -100,8 +100,41 @@ void BM_AppendRecords(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
+// The rows of a packet written the two ways a writer takes them: whole Rows (addRow), and
+// value by value (what a cursor reading a message buffer does; the texts as views).
+void BM_WriteRows(benchmark::State& state) {
+  const DataPacket p = buildPacket();
+  for (auto _ : state) {
+    DataPacketWriter w(p.fields);
+    for (const Row& r : p.rows) w.addRow(r);
+    benchmark::DoNotOptimize(w.finish().size());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void BM_WriteValues(benchmark::State& state) {
+  const DataPacket p = buildPacket();
+  for (auto _ : state) {
+    DataPacketWriter w(p.fields);
+    for (const Row& r : p.rows) {
+      w.beginRow();
+      for (const Variant& v : r) {
+        if (v.isString())
+          w.putText(v.str());
+        else
+          w.put(v);
+      }
+      w.endRow();
+    }
+    benchmark::DoNotOptimize(w.finish().size());
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+}
+
 }  // namespace
 
+BENCHMARK(BM_WriteRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteValues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);

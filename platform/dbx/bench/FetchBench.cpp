@@ -1,6 +1,9 @@
 // Fetches 100,000 rows from an embedded Firebird table into a data packet and reports the
-// split: time spent in the database client (fetch and value conversion) versus time spent
-// building the packet, and the packet's share of the fetch.
+// split: time spent in the database client versus time spent building the packet, and the
+// packet's share of the fetch. Two ways: readPacket (the values go from the client's message
+// buffer straight into the packet; the fetch alone is the client's fetch of each row without
+// reading its values), and rows of values first (fetch into a Row, then addRow; the fetch alone
+// is the fetch into Rows).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +11,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
+#include <time.h>
 #include <unistd.h>
 
 #include "DbPacket.h"
@@ -40,48 +45,84 @@ const dbx::ConnectionParams& benchDatabase() {
   return p;
 }
 
-// One pass over the query: fetch every row, and with `pack` write each into a packet.
-double fetchPass(dbx::Connection& conn, bool pack, size_t& bytes) {
-  const auto t0 = Clock::now();
-  auto cursor = conn.openCursor("select * from T_ROWS");
-  dataset::DataPacketWriter writer(dbx::fieldDefsOf(cursor->columns()));
-  dbx::Row row;
-  size_t rows = 0;
-  while (cursor->fetch(row)) {
-    ++rows;
-    if (pack) writer.addRow(row);
-  }
-  cursor->close();
-  if (pack) {
-    const com::Bytes packet = writer.finish();
-    bytes = packet.size();
-    benchmark::DoNotOptimize(packet.data());
-  }
-  if (rows != kRows) throw std::runtime_error("wrong row count");
-  return std::chrono::duration<double>(Clock::now() - t0).count();
+enum class Pass { Skip, Rows, RowsIntoPacket, Straight };
+
+// The processor time of the whole process (the embedded engine's threads included): the
+// machine may be busy with other work, which stretches wall-clock times unevenly.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// The split of a fetch into a packet: the fetch alone (database client: fetch and value
-// conversion), and the same fetch writing each row into the packet; the difference is the
-// packet building. Passes alternate and the fastest of each kind counts, so that no clock is
-// read per row.
+// One pass over the query; its processor time.
+double fetchPass(dbx::Connection& conn, Pass pass, size_t& bytes) {
+  const double t0 = cpuSeconds();
+  auto cursor = conn.openCursor("select * from T_ROWS");
+  int64_t rows = 0;
+  if (pass == Pass::Skip) {
+    rows = cursor->skip(kRows + 1);
+  } else if (pass == Pass::Straight) {
+    const com::Bytes packet = dbx::readPacket(*cursor, -1, &rows);
+    bytes = packet.size();
+    benchmark::DoNotOptimize(packet.data());
+  } else {
+    dataset::DataPacketWriter writer(dbx::fieldDefsOf(cursor->columns()));
+    dbx::Row row;
+    while (cursor->fetch(row)) {
+      ++rows;
+      if (pass == Pass::RowsIntoPacket) writer.addRow(row);
+    }
+    if (pass == Pass::RowsIntoPacket) {
+      const com::Bytes packet = writer.finish();
+      bytes = packet.size();
+      benchmark::DoNotOptimize(packet.data());
+    }
+  }
+  cursor->close();
+  if (rows != kRows) throw std::runtime_error("wrong row count");
+  return cpuSeconds() - t0;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Passes alternate, each packet pass right after the pass it is compared with, so that no clock
+// is read per row. The fetch is the fastest pass; the packet building the median of the
+// differences of the pairs (the machine's load drifts less within a pair than between passes).
 void BM_FetchIntoPacket(benchmark::State& state) {
   auto conn = dbx::openConnection(benchDatabase());
-  double fetchOnly = 1e9, withPacket = 1e9;
-  size_t bytes = 0;
+  double best[4] = {1e9, 1e9, 1e9, 1e9};
+  std::vector<double> straight, rowPacket;
+  size_t bytes = 0, rowBytes = 0;
   for (auto _ : state) {
-    fetchOnly = std::min(fetchOnly, fetchPass(*conn, false, bytes));
-    withPacket = std::min(withPacket, fetchPass(*conn, true, bytes));
+    double t[4];
+    for (Pass p : {Pass::Skip, Pass::Straight, Pass::Rows, Pass::RowsIntoPacket}) {
+      t[int(p)] = fetchPass(*conn, p, p == Pass::Straight ? bytes : rowBytes);
+      best[int(p)] = std::min(best[int(p)], t[int(p)]);
+    }
+    straight.push_back(t[int(Pass::Straight)] - t[int(Pass::Skip)]);
+    rowPacket.push_back(t[int(Pass::RowsIntoPacket)] - t[int(Pass::Rows)]);
   }
-  const double packet = std::max(0.0, withPacket - fetchOnly);
-  state.counters["db_ms"] = fetchOnly * 1000;
+  if (bytes != rowBytes) state.SkipWithError("the two ways gave packets of different sizes");
+  const double fetch = best[int(Pass::Skip)], rowFetch = best[int(Pass::Rows)];
+  const double packet = std::max(0.0, median(straight)), packetOfRows = std::max(0.0, median(rowPacket));
+  state.counters["db_ms"] = fetch * 1000;
   state.counters["packet_ms"] = packet * 1000;
   state.counters["packet_MB"] = static_cast<double>(bytes) / 1e6;
-  state.SetItemsProcessed(state.iterations() * kRows * 2);
-  std::printf("split per fetch of %d rows: database client %.1f ms, packet building %.1f ms (%.0f%% of the fetch)\n",
-              kRows, fetchOnly * 1000, packet * 1000, 100 * packet / fetchOnly);
+  state.SetItemsProcessed(state.iterations() * kRows * 4);
+  std::printf("\nsplit per fetch of %d rows           database client   packet building   share of the fetch\n", kRows);
+  std::printf("readPacket, straight into the packet   %9.1f ms      %9.1f ms      %5.1f%%\n", fetch * 1000,
+              packet * 1000, 100 * packet / fetch);
+  std::printf("rows of values, then addRow            %9.1f ms      %9.1f ms      %5.1f%%\n", rowFetch * 1000,
+              packetOfRows * 1000, 100 * packetOfRows / rowFetch);
+  std::printf("(processor time over %d passes of each: the fastest fetch, the median packet building; the first\n"
+              " client time is the fetch of each row alone, the second the fetch into rows of values)\n",
+              int(state.iterations()));
 }
-BENCHMARK(BM_FetchIntoPacket)->Unit(benchmark::kMillisecond)->Iterations(12);
+BENCHMARK(BM_FetchIntoPacket)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ConnectionSuite.h"
+#include "DbPacket.h"
 #include "FirebirdConnection.h"
 #include "FirebirdEnv.h"
 
@@ -93,6 +94,46 @@ TEST_F(Firebird, ValuesOfMoreTypes) {
   EXPECT_EQ(r[5], Variant(true));
   EXPECT_EQ(r[6], Variant(blob));
   EXPECT_NEAR(r[7].toDate().days, 0.5, 1e-9);
+}
+
+// Rows go from the message buffer straight into the packet; the packet must be the one the
+// rows as values give, for every column type, Null, padded and empty texts and blobs.
+TEST_F(Firebird, PacketStraightFromTheMessageIsThePacketOfTheRows) {
+  conn_->execute("create table T_P (A smallint, B bigint, C numeric(9,2), D numeric(18,6), E char(5), I boolean, "
+                 "H blob sub_type binary, G time, N integer, F float, X double precision, T date, S timestamp, "
+                 "V varchar(20), O varchar(6) character set octets, Q char(4) character set octets, "
+                 "M blob sub_type text, Y numeric(18,4))");
+  const com::Bytes blob = {0, 1, 2, 255, 0};
+  conn_->execute("insert into T_P values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                 {Variant(-7), Variant(int64_t{9000000000}), Variant("12.34"), Variant(1.5), Variant("ab"),
+                  Variant(true), Variant(blob), Variant::fromDate(0.5), Variant(42), Variant(0.25), Variant(-1e300),
+                  Variant::fromDate(com::encodeDate(2024, 2, 29)),
+                  Variant::fromDate(com::encodeDate(1899, 12, 30) + com::encodeTime(23, 59, 59, 999)),
+                  Variant("科目 "), Variant(com::Bytes{' ', 0, 'x'}), Variant(com::Bytes{'a', ' '}), Variant("备注\n"),
+                  Variant(com::Currency{-922337203685477})});
+  std::vector<Variant> nulls(18, Variant::null());
+  conn_->execute("insert into T_P values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", nulls);
+  conn_->execute("insert into T_P (E, V, O, M, H) values ('', '', ?, '', ?)", {Variant(com::Bytes{}), Variant(com::Bytes{})});
+  const auto rs = conn_->query("select * from T_P");
+  ASSERT_EQ(rs.rows.size(), 3u);
+  dataset::DataPacketWriter rows(fieldDefsOf(rs.columns));
+  for (const Row& r : rs.rows) rows.addRow(r);
+  for (int64_t max : {-1, 2}) {
+    SCOPED_TRACE(max);
+    auto cur = conn_->openCursor("select * from T_P");
+    int64_t n = 0;
+    const com::Bytes straight = readPacket(*cur, max, &n);
+    cur->close();
+    if (max < 0) {
+      EXPECT_EQ(n, 3);
+      EXPECT_EQ(straight, rows.finish());
+    } else {
+      dataset::DataPacketWriter two(fieldDefsOf(rs.columns));
+      two.addRow(rs.rows[0]);
+      two.addRow(rs.rows[1]);
+      EXPECT_EQ(straight, two.finish());
+    }
+  }
 }
 
 TEST_F(Firebird, StoredProcedureParametersAreListed) {
