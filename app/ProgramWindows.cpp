@@ -1,6 +1,7 @@
 // The windows of the program's areas, registered with the launcher at start.
 #include "ChartFrame.h"
 #include "FDataFileDr.h"
+#include "FDfMain.h"
 #include "FCWZBindex.h"
 #include "FDfWordReport.h"
 #include "FEditAndCacu.h"
@@ -43,6 +44,7 @@ void registerProgramWindows() {
   reports::registerTotalWindows();
   analysis::registerTemplateEditorWindow();
   analysis::registerWordReportWindows();
+  reports::registerDesignerWindows();
 }
 
 }  // namespace fis

@@ -4,6 +4,7 @@
 //   DIR/AccountManage.dat  the catalogue, registering that account set as "FireBird"
 //   DIR/DBlib/LEDGER001.FDB, LEDGER002.FDB  the demo companies' ledgers (fifteen months)
 //   DIR/samples/BALANCE-002-2006-06.xlsx  002's June balance sheet as a workbook (fiscana-reportfile)
+//   DIR/samples/TAXDETAIL-design.xlsx  a layout of 应交税费明细表 for the report designer to open
 //   DIR/DBlib/TAXDEMO.FDB  the stand-in tax-filing database (VAT returns of company 001)
 //   DIR/backups/           a report data backup of the demo (fiscana-package)
 #include <spawn.h>
@@ -28,6 +29,9 @@
 #include "storage/FieldValue.h"
 #include "storage/SmartDBFileIO.h"
 #include "storage/SmartTableIO.h"
+// Qt last: its keyword macros would meet the engine headers.
+#include "SheetModel.h"
+#include "Workbook.h"
 #if __has_include("ManagerDemo.h")
 #include "ManagerDemo.h"
 #define FISCANA_DEMO_MANAGER 1
@@ -56,6 +60,58 @@ constexpr const char* kSetTitle = "演示账套";
 constexpr const char* kDatabaseType = "FireBird";
 constexpr const char* kDriverFolder = "DBlib";
 constexpr const char* kCatalogueFile = engine::catalogue::kFileName;
+
+// The report designer's sample: the layout of 应交税费明细表 (title, unit line, headings, the taxes
+// and their total), written with the workbook writer.
+void writeDesignSample(const fs::path& file) {
+  const char* headings[] = {"项目", "行次", "期初未交数", "本期应交数", "本期已交数", "期末未交数"};
+  const char* taxes[] = {"增值税", "消费税", "城市维护建设税", "教育费附加", "企业所得税", "个人所得税"};
+  constexpr int kFirstLine = 4, kLines = 6, kTotal = kFirstLine + kLines, kColumns = 6;
+  sheet::SheetModel m(kTotal, kColumns);
+  sheet::CellFormat title;
+  title.fontName = QStringLiteral("SimHei"), title.fontSize = 16, title.bold = true;
+  title.hAlign = sheet::HAlign::Center;
+  m.setText(1, 1, QStringLiteral("应交税费明细表"));
+  m.setFormat(1, 1, title);
+  m.mergeCells(1, 1, 1, kColumns);
+  m.setRowHeight(1, 36);
+  sheet::CellFormat unit;
+  unit.hAlign = sheet::HAlign::Right, unit.italic = true, unit.fontColor = QColor(0x40, 0x40, 0x40);
+  m.setText(2, 1, QStringLiteral("编制单位："));
+  m.setText(2, kColumns, QStringLiteral("单位：元"));
+  m.setFormat(2, kColumns, unit);
+  sheet::CellFormat heading;
+  heading.bold = true, heading.fontSize = 10, heading.hAlign = sheet::HAlign::Center;
+  heading.background = QColor(0xDD, 0xE6, 0xF0), heading.fontColor = QColor(0x1F, 0x3A, 0x5F);
+  for (int c = 1; c <= kColumns; ++c) {
+    m.setText(3, c, QString::fromUtf8(headings[c - 1]));
+    m.setFormat(3, c, heading);
+  }
+  sheet::CellFormat line, money;
+  line.hAlign = sheet::HAlign::Center;
+  money.hAlign = sheet::HAlign::Right;
+  for (int i = 0; i <= kLines; ++i) {
+    const int r = kFirstLine + i;
+    const QString row = QString::number(r);
+    m.setText(r, 1, i < kLines ? QString::fromUtf8(taxes[i]) : QStringLiteral("合计"));
+    m.setText(r, 2, QString::number(i + 1));
+    m.setFormat(r, 2, line);
+    for (int c = 3; c <= kColumns; ++c) m.setFormat(r, c, money);
+    // The closing balance of a line; the total sums each column.
+    if (i < kLines) m.setText(r, 6, "=C" + row + "+D" + row + "-E" + row);
+  }
+  sheet::CellFormat total;
+  total.bold = true;
+  m.setFormat(kTotal, 1, total);
+  for (int c = 3; c <= kColumns; ++c) {
+    const QString col = sheet::SheetModel::columnName(c);
+    m.setText(kTotal, c, "=SUM(" + col + QString::number(kFirstLine) + ":" + col + QString::number(kTotal - 1) + ")");
+  }
+  m.setColumnWidth(1, 160);
+  m.setColumnWidth(2, 48);
+  for (int c = 3; c <= kColumns; ++c) m.setColumnWidth(c, 110);
+  office::writeXlsxFile(QString::fromStdString(file.string()), {{QStringLiteral("应交税费明细表"), &m}});
+}
 
 int usage() {
   std::fputs(kUsage, stderr);
@@ -212,6 +268,7 @@ int run(const std::vector<std::string>& args) {
   runProgramTool("fiscana-reportfile", {"--config", dir.string(), "--report", "BALANCE", "--company", "002", "--period",
                                         std::to_string(ledgerYear) + "-06",
                                         (dir / "samples" / ("BALANCE-002-" + std::to_string(ledgerYear) + "-06.xlsx")).string()});
+  writeDesignSample(dir / "samples" / "TAXDETAIL-design.xlsx");
   // The last step: a report data backup of the demo, so that the backup window has a log row and a
   // file to restore.
   fs::create_directories(dir / "backups");

@@ -1,0 +1,136 @@
+// fiscana-content: the standard content of every new account set.
+//   fiscana-content apply DB [--content DIR]   writes the content into the account set DB (an
+//                                              embedded Firebird file, or a folder with a
+//                                              catalogue: its first set)
+//   fiscana-content check DB [--content DIR]   parses and checks every source, writes nothing
+//   fiscana-content packages DIR [--config D]  exports the template packages into DIR
+// A source line that cannot be read stops the tool with its file and line before anything is
+// written. Exit 1 with the message on standard error.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Catalogue.h"
+#include "CatalogueLayout.h"
+#include "ManagerCatalogue.h"
+// Qt after the engine headers: its keyword macros would meet them.
+#include <QCoreApplication>
+
+#include "ContentPackages.h"
+#include "ContentSource.h"
+#include "DataClient.h"
+#include "SilentAbort.h"
+#include "UserInfo.h"
+#include "com/MessageService.h"
+
+using namespace fis;
+namespace fs = std::filesystem;
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: fiscana-content apply DB [--content DIR]\n"
+               "       fiscana-content check DB [--content DIR]\n"
+               "       fiscana-content packages DIR --config CONFIG\n");
+  return 2;
+}
+
+// The content replaces what it writes: overwrite questions are answered Yes; other messages
+// go to standard error.
+class YesToAll : public com::MessageService {
+ public:
+  int show(const com::MessageRequest& r) override {
+    if (r.buttons == com::MsgButtons::YesNo || r.buttons == com::MsgButtons::YesNoCancel) return com::kIdYes;
+    std::fprintf(stderr, "%s\n", r.text.c_str());
+    return r.defaultButton;
+  }
+};
+
+// A folder of its own whose catalogue lists the one database file.
+struct SingleSetFolder {
+  fs::path dir;
+  explicit SingleSetFolder(const std::string& database) {
+    const char* tmp = std::getenv("TMPDIR");
+    dir = fs::path(tmp && *tmp ? tmp : "/tmp") / ("fiscana-content-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "DBlib");
+    const std::string file = manager::ManagerCatalogue::pathIn(dir.string());
+    engine::catalogue::createCatalogue(file, engine::catalogue::buildPassword());
+    manager::ManagerCatalogue cat(file);
+    manager::SetRow row;
+    row.number = "001", row.set = "content", row.dataEntry = fs::absolute(database).string();
+    row.databaseType = "FireBird";
+    cat.append(row);
+  }
+  ~SingleSetFolder() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+void openSet(const std::string& config) {
+  app::session().ConfigFolder = config;
+  app::UserInfo.IsRemote = false;
+  const com::Variant sets = app::GetDBConfig();
+  if (!sets.isArray() || sets.countedSize() < 1) throw std::runtime_error("no account set in " + config);
+  app::UserInfo.AcctSetIndex = 0;
+  app::UserInfo.IsFireBird = sets.at(0).at(6).toStringOr("") == "FireBird";
+  app::MakeDBToken(0);
+}
+
+int run(const std::vector<std::string>& args) {
+  if (args.size() < 2) return usage();
+  const std::string command = args[0], target = args[1];
+  std::string root = content::DefaultContentRoot(), config;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--content" && i + 1 < args.size()) root = args[++i];
+    else if (args[i] == "--config" && i + 1 < args.size()) config = args[++i];
+    else return usage();
+  }
+  if (command == "packages") {
+    if (config.empty()) return usage();
+    openSet(config);
+    for (const std::string& line : content::ExportPackages(target)) std::printf("%s\n", line.c_str());
+    return 0;
+  }
+  if (command != "apply" && command != "check") return usage();
+  std::unique_ptr<SingleSetFolder> single;
+  if (fs::is_directory(target)) {
+    openSet(target);
+  } else {
+    if (!fs::exists(target)) throw std::runtime_error("no database " + target);
+    single = std::make_unique<SingleSetFolder>(target);
+    openSet(single->dir.string() + "/");
+  }
+  if (command == "check") {
+    const auto sources = content::LoadContent(root);
+    std::printf("%zu sources checked\n", sources.size());
+  } else {
+    for (const std::string& line : content::ApplyContent(root)) std::printf("%s\n", line.c_str());
+  }
+  app::CloseSession();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication qapp(argc, argv);
+  com::installMessageService(std::make_shared<YesToAll>());
+  int rc = 1;
+  try {
+    rc = run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const app::SilentAbort&) {
+    rc = 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fiscana-content: %s\n", e.what());
+    rc = 1;
+  }
+  app::CloseSession();
+  app::session().reset();
+  return rc;
+}
