@@ -9,6 +9,7 @@
 #include "FrmStruts.h"
 #include "FamularReadData.h"
 #include "FGetTaxReport.h"
+#include "FTestTax.h"
 #include "FoutTemp.h"
 #include "FProof.h"
 #include "FReportEdit.h"
@@ -45,6 +46,7 @@ void registerProgramWindows() {
   analysis::registerTemplateEditorWindow();
   analysis::registerWordReportWindows();
   reports::registerDesignerWindows();
+  analysis::registerTaxAssessmentWindow();
 }
 
 }  // namespace fis

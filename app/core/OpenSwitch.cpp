@@ -1,11 +1,14 @@
 #include "OpenSwitch.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QPainter>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 
 #include "FunctionId.h"
@@ -25,6 +28,20 @@ bool waitWhileBusy(QWidget* w, int timeoutMs) {
     QThread::msleep(10);
   }
   return true;
+}
+
+QPixmap WindowPicture(QWidget* w) {
+  QPixmap pic = w->grab();
+  QPainter p(&pic);
+  for (QDialog* d : w->findChildren<QDialog*>()) {
+    if (!d->isVisible() || !d->isWindow()) continue;
+    const QPixmap shot = d->grab();
+    QPoint at = d->frameGeometry().topLeft() - w->frameGeometry().topLeft();
+    at.setX(std::clamp(at.x(), 0, std::max(0, pic.width() - shot.width())));
+    at.setY(std::clamp(at.y(), 0, std::max(0, pic.height() - shot.height())));
+    p.drawPixmap(at, shot);
+  }
+  return pic;
 }
 
 int openFunctionSwitch(int id, const std::string& argText, const std::string& screenshot, QWidget* /*mainWindow*/) {
@@ -81,7 +98,7 @@ int openFunctionSwitch(int id, const std::string& argText, const std::string& sc
     std::fprintf(stderr, "fiscana: the window of function %d closed itself\n", id);
     return 1;
   }
-  if (!w->grab().save(QString::fromStdString(screenshot), "PNG")) {
+  if (!WindowPicture(w).save(QString::fromStdString(screenshot), "PNG")) {
     std::fprintf(stderr, "fiscana: cannot write %s\n", screenshot.c_str());
     return 1;
   }

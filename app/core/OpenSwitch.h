@@ -4,6 +4,7 @@
 
 #include <string>
 
+class QPixmap;
 class QWidget;
 
 namespace fis::app {
@@ -14,6 +15,10 @@ namespace fis::app {
 // an item could not be applied or the picture could not be written, with the reason on
 // standard error.
 int openFunctionSwitch(int id, const std::string& argText, const std::string& screenshot, QWidget* mainWindow);
+
+// The window's picture with the dialogs it has open (a preset that opens one) drawn over it where
+// they stand, each kept inside the picture.
+QPixmap WindowPicture(QWidget* w);
 
 // Processes events until `w` no longer carries "fisBusy" (or `timeoutMs` passed); false on time-out.
 bool waitWhileBusy(QWidget* w, int timeoutMs);

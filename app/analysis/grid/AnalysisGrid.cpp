@@ -59,6 +59,10 @@ void StackedHeader::paintEvent(QPaintEvent*) {
 // ---- model ----
 
 QVariant AnalysisGridModel::data(const QModelIndex& index, int role) const {
+  if (role == Qt::BackgroundRole && grid_->rowColor) {
+    const QColor c = grid_->rowColor(index.row());
+    if (c.isValid()) return c;
+  }
   const GridColumn* col = grid_->columnOfLogical(index.column());
   if (!col) return QIdentityProxyModel::data(index, role);
   const QVariant raw = QIdentityProxyModel::data(index, Qt::EditRole);

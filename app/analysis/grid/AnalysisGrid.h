@@ -91,6 +91,8 @@ class AnalysisGrid : public QTableView {
   void clickCell(int row, int column);
   // Called after a click (and after a tick has been stored) with the grid column.
   std::function<void(int column)> onCellClicked;
+  // The background of a whole row (by view row); an invalid colour leaves the row as it is.
+  std::function<QColor(int row)> rowColor;
 
   StackedHeader* stackedHeader() const { return header_; }
 

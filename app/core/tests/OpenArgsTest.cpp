@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QPixmap>
+
+#include "FakeData.h"
 #include "OpenArgs.h"
+#include "OpenSwitch.h"
 #include "StartUp.h"
 
 namespace fis::app {
@@ -34,6 +41,40 @@ TEST(StartOptions, OpenSwitch) {
   EXPECT_EQ(o.openArg, "run");
   EXPECT_THROW(parseStartOptions({"--open", "x12"}), std::invalid_argument);
   EXPECT_THROW(parseStartOptions({"--open", "12x"}), std::invalid_argument);
+}
+
+void paint(QWidget* w, Qt::GlobalColor c) {
+  QPalette p = w->palette();
+  p.setColor(QPalette::Window, c);
+  w->setPalette(p);
+  w->setAutoFillBackground(true);
+}
+
+// A preset that opens a dialog (a standards window over its report) shows it in the picture.
+TEST(OpenSwitchPicture, OpenDialogsAreDrawnOverTheWindow) {
+  testing::ensureQtApp();
+  QWidget w;
+  paint(&w, Qt::red);
+  w.resize(300, 200);
+  w.show();
+  auto* open = new QDialog(&w);
+  paint(open, Qt::green);
+  open->resize(80, 60);
+  auto* closed = new QDialog(&w);
+  paint(closed, Qt::blue);
+  open->show();
+  QApplication::processEvents();
+  const QImage pic = WindowPicture(&w).toImage();
+  ASSERT_EQ(pic.size(), QSize(300, 200));
+  int green = 0, blue = 0;
+  for (int y = 0; y < pic.height(); ++y)
+    for (int x = 0; x < pic.width(); ++x) {
+      const QColor c = pic.pixelColor(x, y);
+      green += c == QColor(Qt::green);
+      blue += c == QColor(Qt::blue);
+    }
+  EXPECT_EQ(green, 80 * 60);
+  EXPECT_EQ(blue, 0);
 }
 
 }  // namespace

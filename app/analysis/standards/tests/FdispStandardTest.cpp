@@ -36,6 +36,9 @@ class StandardsWindowTest : public AnalysisDbTest {
 };
 
 TEST_F(StandardsWindowTest, EditModeWithoutStandardsOffersTheWarningTable) {
+  // The demo's own warning table gives way to this one.
+  exec("delete from zq_DataArea where Fnumber='Tax-2005-cwzb'");
+  exec("delete from zq_TableManage where Fnumber='Tax-2005-cwzb'");
   exec("insert into zq_TableManage values (98, 'Tax-2005-cwzb', '预警指标值表', 1, 0, '标准表')");
   exec("insert into zq_DataArea values ('Tax-2005-cwzb', 1, 1, 'C5', 'C6')");
   auto w = open(2);

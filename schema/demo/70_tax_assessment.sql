@@ -1,0 +1,69 @@
+-- Demo: the tax-assessment template NS-001 of all industries (FVocationType 0000). Its
+-- calculation script compares this period with the base period: page 1 (指标评估) the three
+-- figures of its items of page 1, read from the stored PROFIT and BALANCE by GETT; page 2
+-- (疑点明细) its two checks, each a cell formula held against the bounds of its rule. On 001 at
+-- 2006-12 against 2006-01 (by month) both checks fall outside their bounds: 收入利润弹性系数 3.00
+-- (0.80 .. 1.20) and 销售净利率 7.50 (8.00 .. 30.00), so 疑点数 2 and 疑点比率 66.67%.
+-- The warning standards of (0101, NS-001, 大型企业, 全国) fill the small table Tax-2005-cwzb.
+
+insert into vx_testTemp (FVocationType, FtypeName, FtempNumber, FTempName, Fpagecount, FpageTitle, Fscripter_c, Fscripter_W, Fnote)
+  values ('0000', '纳税评估', 'NS-001', '企业纳税评估', 2, '指标评估|疑点明细', {{TAX_NS001_CALC}}, {{TAX_NS001_WORD}},
+  '本期与基期的收入、利润和资产比较，收入利润弹性与销售净利率的疑点检查');
+
+insert into vx_testItem (FtempNumber, Fxh, FitemName, FtypeName, Fformular, Fnote)
+  values ('NS-001', 1, '主营业务收入', 1, 'PROFIT,1,BQ', '本月收入与基期比较');
+insert into vx_testItem (FtempNumber, Fxh, FitemName, FtypeName, Fformular, Fnote)
+  values ('NS-001', 2, '净利润', 1, 'PROFIT,9,BQ', '本月净利润与基期比较');
+insert into vx_testItem (FtempNumber, Fxh, FitemName, FtypeName, Fformular, Fnote)
+  values ('NS-001', 3, '资产总计', 1, 'BALANCE,8,QM', '期末资产与基期比较');
+insert into vx_testItem (FtempNumber, Fxh, FitemName, FtypeName, Fformular, Fnote)
+  values ('NS-001', 4, '收入利润弹性系数', 2,
+  '((GETT("PROFIT,9,BQ,XCOMPANY,0,0")-GETT("PROFIT,9,BQ,XCOMPANY,J,J"))/GETT("PROFIT,9,BQ,XCOMPANY,J,J"))/((GETT("PROFIT,1,BQ,XCOMPANY,0,0")-GETT("PROFIT,1,BQ,XCOMPANY,J,J"))/GETT("PROFIT,1,BQ,XCOMPANY,J,J"))',
+  '净利润变动率与收入变动率之比');
+insert into vx_testItem (FtempNumber, Fxh, FitemName, FtypeName, Fformular, Fnote)
+  values ('NS-001', 5, '销售净利率(%)', 2, 'GETT("PROFIT,9,LJ,XCOMPANY,0,0")/GETT("PROFIT,1,LJ,XCOMPANY,0,0")*100',
+  '本年累计净利润占收入的比例');
+
+insert into vx_testRules (FtempNumber, Fxh, FitemName, FruleName, Fupper, Flower, Fweight, Fnote)
+  values ('NS-001', 1, '收入利润弹性系数', '区间', 1.2, 0.8, 1, '利润增长明显快于收入增长，可能少计收入或多转成本');
+insert into vx_testRules (FtempNumber, Fxh, FitemName, FruleName, Fupper, Flower, Fweight, Fnote)
+  values ('NS-001', 2, '销售净利率(%)', '区间', 30, 8, 1, '销售净利率低于预警下限，可能隐瞒收入或多列费用');
+
+insert into vx_testResult (FtempNumber, Fxh, Flower, Fupper, Fresult, Fword)
+  values ('NS-001', 1, 0, 0, '正常', '未发现纳税疑点。');
+insert into vx_testResult (FtempNumber, Fxh, Flower, Fupper, Fresult, Fword)
+  values ('NS-001', 2, 1, 99, '关注', '存在纳税疑点，建议约谈企业核实。');
+
+insert into vx_testDispStruc (FtempType, FTempNumber, fxh, FFieldName, FdispName, Fwidth, Fhidedup) values ('纳税评估', 'NS-001', 1, 'Fxh', '序号', 40, 0);
+insert into vx_testDispStruc (FtempType, FTempNumber, fxh, FFieldName, FdispName, Fwidth, Fhidedup) values ('纳税评估', 'NS-001', 2, 'FitemName', '评估项目', 140, 0);
+insert into vx_testDispStruc (FtempType, FTempNumber, fxh, FFieldName, FdispName, Fwidth, Fhidedup) values ('纳税评估', 'NS-001', 3, 'FcurValue', '本期值', 100, 0);
+insert into vx_testDispStruc (FtempType, FTempNumber, fxh, FFieldName, FdispName, Fwidth, Fhidedup) values ('纳税评估', 'NS-001', 4, 'FbaseValue', '基期值', 100, 0);
+insert into vx_testDispStruc (FtempType, FTempNumber, fxh, FFieldName, FdispName, Fwidth, Fhidedup) values ('纳税评估', 'NS-001', 5, 'Fchange', '变动率|(%)', 70, 0);
+insert into vx_testDispStruc (FtempType, FTempNumber, fxh, FFieldName, FdispName, Fwidth, Fhidedup) values ('纳税评估', 'NS-001', 6, 'Flower', '预警区间|下限', 70, 0);
+insert into vx_testDispStruc (FtempType, FTempNumber, fxh, FFieldName, FdispName, Fwidth, Fhidedup) values ('纳税评估', 'NS-001', 7, 'Fupper', '预警区间|上限', 70, 0);
+insert into vx_testDispStruc (FtempType, FTempNumber, fxh, FFieldName, FdispName, Fwidth, Fhidedup) values ('纳税评估', 'NS-001', 8, 'Fnote', '说明', 300, 0);
+
+-- Tax-2005-cwzb 预警指标值表: title A1:C3, headings in row 4, the indicators from row 5, the
+-- lower bound in B and the upper bound in C.
+insert into zq_TableManage values (41, 'Tax-2005-cwzb', '预警指标值表', 1, 0, '标准表');
+insert into zq_ColProperty values ('Tax-2005-cwzb', 1, 'XM', '预警指标', '报表项目', 'A4', 1, 1);
+insert into zq_ColProperty values ('Tax-2005-cwzb', 2, 'XX', '预警下限', '项目数据', 'B4', 1, 0);
+insert into zq_ColProperty values ('Tax-2005-cwzb', 3, 'SX', '预警上限', '项目数据', 'C4', 1, 0);
+insert into zq_ColCode values ('Tax-2005-cwzb', 1, 1, 'XX', 'B');
+insert into zq_ColCode values ('Tax-2005-cwzb', 1, 2, 'SX', 'C');
+insert into zq_KeyItemTable values (4101, 'Tax-2005-cwzb', 1, '000', '收入利润弹性系数', 'A5', 5);
+insert into zq_KeyItemTable values (4102, 'Tax-2005-cwzb', 1, '000', '销售净利率(%)', 'A6', 6);
+insert into zq_KeyItemTable values (4103, 'Tax-2005-cwzb', 1, '000', '资产负债率(%)', 'A7', 7);
+insert into zq_DataArea values ('Tax-2005-cwzb', 1, 1, 'B5', 'C7');
+insert into zq_TitleArea values ('Tax-2005-cwzb', 1, 'A1', 'C3');
+
+-- The standard values of 制造业, NS-001, 大型企业, 全国 under the next report header id.
+insert into zq_LibStandard (FvocationType, FtempNumber, Fnumber, FType, Finterid, FArea)
+  select '0101', 'NS-001', 'Tax-2005-cwzb', '大型企业', fmaxinterid, '全国' from zq_MaxInterid;
+insert into zq_LibStandardentry (FinterId, fentryid, Fposition, FRow, Fvalue) select fmaxinterid, 1, 'B5', 5, '0.8' from zq_MaxInterid;
+insert into zq_LibStandardentry (FinterId, fentryid, Fposition, FRow, Fvalue) select fmaxinterid, 2, 'C5', 5, '1.2' from zq_MaxInterid;
+insert into zq_LibStandardentry (FinterId, fentryid, Fposition, FRow, Fvalue) select fmaxinterid, 3, 'B6', 6, '8' from zq_MaxInterid;
+insert into zq_LibStandardentry (FinterId, fentryid, Fposition, FRow, Fvalue) select fmaxinterid, 4, 'C6', 6, '30' from zq_MaxInterid;
+insert into zq_LibStandardentry (FinterId, fentryid, Fposition, FRow, Fvalue) select fmaxinterid, 5, 'B7', 7, '30' from zq_MaxInterid;
+insert into zq_LibStandardentry (FinterId, fentryid, Fposition, FRow, Fvalue) select fmaxinterid, 6, 'C7', 7, '70' from zq_MaxInterid;
+update zq_MaxInterid set fmaxinterid = fmaxinterid + 1;
