@@ -5,6 +5,7 @@
 #include "FCWZBindex.h"
 #include "FDfWordReport.h"
 #include "FEditAndCacu.h"
+#include "FtestGrade.h"
 #include "FduponAnalysis.h"
 #include "FrmStruts.h"
 #include "FamularReadData.h"
@@ -46,6 +47,7 @@ void registerProgramWindows() {
   analysis::registerTemplateEditorWindow();
   analysis::registerWordReportWindows();
   reports::registerDesignerWindows();
+  analysis::registerEvaluationWindows();
   analysis::registerTaxAssessmentWindow();
 }
 

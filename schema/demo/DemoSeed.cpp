@@ -1,5 +1,6 @@
 #include "DemoSeed.h"
 
+#include "DemoEvaluation.h"
 #include "DemoTaxAssess.h"
 #include "DemoTaxFiling.h"
 #include "DemoWordSeed.h"
@@ -24,6 +25,7 @@ void seedDemoAccountSet(const std::string& file) {
   addDisplaySeedValues(values);
   values["TAX_SCRIPT_ZZS"] = dbx::Variant(std::string(demoVatScript()));
   addDemoWordValues(values);
+  addDemoEvaluationValues(values);
   values["TAX_NS001_CALC"] = dbx::Variant(std::string(demoTaxCalcScript()));
   values["TAX_NS001_WORD"] = dbx::Variant(std::string(demoTaxWordScript()));
   for (const SchemaScript& s : demoScripts()) runScript(*conn, s.name, s.text, values);

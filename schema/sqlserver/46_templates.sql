@@ -163,7 +163,8 @@ create table vx_thinkOver (
   FpowerName  varchar(100),                        -- 考量含义
   Fxh         integer,
   FpowerRange varchar(100),                        -- 评判尺度
-  Fvalue      float                                -- 分值
+  Fvalue      float,                               -- 分值
+  Fresult     varchar(100)                         -- 评判结论 of the scale
 );
 create index VX_THINKOVER_NUMBER on vx_thinkOver (FTempNumber);
 
