@@ -1,5 +1,7 @@
 // fiscana-accountset: creates an embedded Firebird account set from the schema, or prints
 // the schema of a dialect for a database made by other means.
+#include <spawn.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,8 +25,9 @@ constexpr const char* kUsage =
     "usage: fiscana-accountset create DIR NAME [--admin-password PASSWORD | --admin-password-stdin]\n"
     "         creates DIR/NAME.FDB, an embedded Firebird account set with the user ADMIN;\n"
     "         without a password option the password is asked for on the terminal\n"
-    "       fiscana-accountset template FILE\n"
-    "         writes FILE, a backup of a fresh account set (its ADMIN has no usable password)\n"
+    "       fiscana-accountset template FILE [--content TOOL]\n"
+    "         writes FILE, a backup of a fresh account set (its ADMIN has no usable password);\n"
+    "         with --content, \"TOOL apply SET\" writes the standard content into it first\n"
     "       fiscana-accountset schema firebird|sqlserver\n"
     "         prints the schema scripts of a dialect (the seed rows keep their {{placeholders}})\n";
 
@@ -106,7 +109,27 @@ std::string unusablePassword() {
   return out;
 }
 
-int makeTemplate(const std::vector<std::string>& args) {
+// Runs "tool apply db" and waits; a failure raises.
+void applyContent(const std::string& tool, const std::string& db) {
+  pid_t pid = 0;
+  std::vector<std::string> words{tool, "apply", db};
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    throw std::runtime_error("cannot start " + tool);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error(tool + " apply did not succeed");
+}
+
+int makeTemplate(const std::vector<std::string>& all) {
+  std::vector<std::string> args;
+  std::string contentTool;
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == "--content" && i + 1 < all.size()) contentTool = all[++i];
+    else args.push_back(all[i]);
+  }
   if (args.size() != 1) return usage();
   namespace fs = std::filesystem;
   const fs::path file = fs::absolute(args[0]);
@@ -116,6 +139,7 @@ int makeTemplate(const std::vector<std::string>& args) {
   fs::remove_all(work, ec);
   try {
     const std::string db = fis::schema::createAccountSet(work.string(), "TEMPLATE", unusablePassword());
+    if (!contentTool.empty()) applyContent(contentTool, db);
     fis::dbx::FirebirdServices("", "", "").backup(db, partial.string());
     fs::rename(partial, file);
   } catch (...) {

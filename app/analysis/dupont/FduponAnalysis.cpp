@@ -170,8 +170,11 @@ bool TFduponAnalysis::computeAndStore() {
 
 void TFduponAnalysis::loadAndShow(int interId) {
   dataset::ClientDataSet cells, relations;
-  app::OpenDataSetBySQL(cells, "select * from zq_FinanceDataEntry where finterid=" + std::to_string(interId));
-  app::OpenDataSetBySQL(relations, "select * from zq_dupontprintrelation");
+  // Both in their store order, so that the n-th cell meets the n-th relation row whatever order
+  // the database would answer in.
+  app::OpenDataSetBySQL(cells, "select * from zq_FinanceDataEntry where finterid=" + std::to_string(interId) +
+                                   " order by fentryid");
+  app::OpenDataSetBySQL(relations, "select * from zq_dupontprintrelation order by Fxh");
   std::vector<DupontCell> c;
   std::vector<DupontRelation> r;
   if (cells.active())

@@ -1,0 +1,26 @@
+// A session on a copy of the demo account set with the standard content applied in-process
+// (overwrite questions answered Yes), and readers of what the set holds.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "../../core/tests/FakeData.h"
+
+namespace fis::content::testing {
+
+// The content tree of the source folder.
+std::string SourceContentRoot();
+
+class ContentSetTest : public app::testing::SessionTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void apply();  // the source tree's content
+  static std::vector<std::string> rows(const std::string& sql) { return app::testing::queryRows(sql); }
+  static std::string scalar(const std::string& sql) { return app::testing::queryScalar(sql); }
+  static int count(const std::string& sql) { return std::stoi(scalar(sql)); }
+  std::string demo;
+};
+
+}  // namespace fis::content::testing
