@@ -128,7 +128,7 @@ TEST_F(ContentSetTest, StandardValuesTakeCounterIdsAndDupontHasOneRelationPerCel
   EXPECT_EQ(rows("select distinct FType from zq_LibStandard order by 1").size(), 4u);
   const int counter = count("select fmaxinterid from zq_MaxInterid");
   EXPECT_GT(counter, count("select max(Finterid) from zq_LibStandard"));
-  EXPECT_EQ(count("select count(distinct Finterid) from zq_LibStandard"), 16);
+  EXPECT_EQ(count("select count(distinct Finterid) from zq_LibStandard where FtempNumber in ('NSPG-001', 'GXXS-001')"), 16);
   // One entry per data-area cell: 11 indicators by 5 standards, for 8 keys.
   EXPECT_EQ(count("select count(*) from zq_LibStandardentry e join zq_LibStandard h on h.Finterid=e.FinterId where "
                   "h.Fnumber='GXXS-BZ'"),

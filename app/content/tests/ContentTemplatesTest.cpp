@@ -1,0 +1,96 @@
+// The standard tax assessment NSPG-001 and evaluation GXXS-001 run by the real script host on a
+// demo account set carrying the content: 001 at 2006-12 against 2006-01 by month.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <cstdio>
+#include <set>
+
+#include "../../analysis/indicators/tests/AnalysisFixture.h"
+#include "AnalysisGrid.h"
+#include "ContentSource.h"
+#include "FTestTax.h"
+#include "FtestGrade.h"
+#include "IndustryTree.h"
+#include "OpenSwitch.h"
+#include "ScriptThread.h"
+#include "TemplateCheckList.h"
+#include "com/ServerObjects.h"
+
+namespace fis::content {
+namespace {
+
+using analysis::TFTestTax;
+using analysis::TFtestGrade;
+
+class ContentTemplatesTest : public analysis::testing::AnalysisDbTest {
+ protected:
+  void SetUp() override {
+    AnalysisDbTest::SetUp();
+    com::registerServerLibrary(std::string(std::getenv("FISCANA_BIN")) + "/Word.so");
+    ApplyContent(std::string(std::getenv("FISCANA_SOURCE")) + "/app/content/standard");
+  }
+};
+
+TEST_F(ContentTemplatesTest, TaxAssessmentFindsSuspiciousPointsAgainstTheBasePeriod) {
+  auto w = std::make_unique<TFTestTax>();
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  ASSERT_TRUE(w->industryTree()->selectCode("0101"));
+  ASSERT_TRUE(w->templateList()->checkNumber("NSPG-001"));
+  w->setPeriodKind(2);
+  w->yearEdit()->setValue(2006);
+  w->monthEdit()->setValue(12);
+  w->baseYearEdit()->setValue(2006);
+  w->baseMonthEdit()->setValue(1);
+  ASSERT_TRUE(w->Calculate()) << ::testing::PrintToString(shown());
+  EXPECT_TRUE(shown().empty()) << shown()[0];
+  ASSERT_EQ(w->pages()->count(), 2);
+  EXPECT_EQ(w->pages()->tabText(0).toStdString(), "预警指标");
+  analysis::AnalysisGrid* one = w->grid(1);
+  analysis::AnalysisGrid* two = w->grid(2);
+  EXPECT_EQ(one->titles(), (std::vector<std::string>{"序号", "指标", "本期", "基期", "预警值", "说明"}));
+  ASSERT_EQ(one->rowCount(), 6);
+  EXPECT_GT(two->rowCount(), 0);
+  std::vector<std::string> names;
+  for (int r = 0; r < one->rowCount(); ++r) names.push_back(one->cellText(r, 1));
+  EXPECT_EQ(names, (std::vector<std::string>{"主营业务收入变动率", "主营业务成本变动率", "收入成本变动弹性系数",
+                                             "主营业务利润率", "税负率", "期间费用变动率"}));
+  // The bands come from the standard values of Tax-2005-cwzb.
+  EXPECT_EQ(one->cellText(4, 4), "2.00 ～ 8.00");
+  const int hits = std::stoi(w->countText());
+  EXPECT_GE(hits, 1);
+  char rate[32];
+  std::snprintf(rate, sizeof rate, "%6.2f%%", hits * 100.0 / one->rowCount());
+  EXPECT_EQ(w->rateText(), rate);
+}
+
+TEST_F(ContentTemplatesTest, EvaluationAnswersAScoreAndAGrade) {
+  auto w = std::make_unique<TFtestGrade>();
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->applyOpenArgs(app::OpenArgs::parse("template=GXXS-001;mode=月;period=2006-12"));
+  ASSERT_TRUE(w->Evaluate()) << ::testing::PrintToString(shown());
+  dataset::ClientDataSet& rows = w->indicators();
+  ASSERT_EQ(rows.recordCount(), 7);
+  double weighted = 0;
+  for (rows.first(); !rows.eof(); rows.next()) {
+    const double score = rows.fieldByName("Fscore").asFloat();
+    EXPECT_GE(score, 0);
+    EXPECT_LE(score, 100);
+    const double v = rows.fieldByName("Fvalue").asFloat(), good = rows.fieldByName("Fgood").asFloat(),
+                 bad = rows.fieldByName("Fbad").asFloat();
+    EXPECT_NEAR(score, std::clamp(60 + 40 * (v - bad) / (good - bad), 0.0, 100.0), 1e-6);
+    weighted += rows.fieldByName("Fresult").asFloat();
+  }
+  const double score = std::stod(w->scoreText());
+  EXPECT_GE(score, 0);
+  EXPECT_LE(score, 100);
+  const std::string c = w->conclusionText();
+  const std::set<std::string> grades{"优", "良", "中", "低", "差"};
+  EXPECT_TRUE(grades.count(c.substr(0, c.find("：")))) << c;
+  EXPECT_GT(weighted, 0);
+}
+
+}  // namespace
+}  // namespace fis::content
