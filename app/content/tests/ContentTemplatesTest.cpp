@@ -96,6 +96,32 @@ TEST_F(ContentTemplatesTest, EvaluationAnswersAScoreAndAGrade) {
   EXPECT_GT(weighted, 0);
 }
 
+// The industries nest by code: 20 sections, the 95 divisions and 0101 制造业 as leaves under them;
+// the provinces keep the ids of the schema's seed and take their GB/T 2260 codes.
+TEST_F(ContentTemplatesTest, IndustriesAndRegionsOfTheStandards) {
+  analysis::IndustryTree tree;
+  tree.load();
+  ASSERT_TRUE(tree.selectCode("0101"));
+  EXPECT_TRUE(tree.current().leaf);
+  EXPECT_EQ(tree.current().industryText(), "0101 制造业");
+  ASSERT_TRUE(tree.selectCode("0113"));
+  EXPECT_EQ(tree.current().text, "0113 农副食品加工业");
+  ASSERT_TRUE(tree.selectCode("01"));
+  EXPECT_FALSE(tree.current().leaf);
+  EXPECT_EQ(scalar("select count(*) from vx_vocation where Fdetail=0 and FNumber<>'0000'"), "20");
+  EXPECT_EQ(scalar("select count(*) from vx_vocation where Fdetail=1 and FNumber<>'0000'"), "96");
+  EXPECT_EQ(scalar("select count(*) from vx_vocation v where Fdetail=1 and FNumber<>'0000' and not exists (select 1 "
+                   "from vx_vocation s where s.Fdetail=0 and s.FNumber=substring(v.FNumber from 1 for 2))"),
+            "0");
+  EXPECT_EQ(scalar("select count(*) from vx_regionalism where fdetail=0"), "34");
+  EXPECT_EQ(rows("select fnumber from vx_regionalism where Fname in ('北京市', '广东省') order by fnumber"),
+            (std::vector<std::string>{"110000", "440000"}));
+  EXPECT_EQ(scalar("select count(*) from vx_regionalism a where fdetail=1 and not exists (select 1 from "
+                   "vx_regionalism p where p.fid=a.fparantid and p.fdetail=0 and substring(p.fnumber from 1 for 2)="
+                   "substring(a.fnumber from 1 for 2))"),
+            "0");
+}
+
 // The three packages of the content: each brings back its template's rows table by table once
 // the template is gone, a second import leaves one copy, and a window of another kind refuses it.
 TEST_F(ContentTemplatesTest, PackagesBringBackTheirTemplatesOnce) {
