@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <set>
 
-#include "../../analysis/indicators/tests/AnalysisFixture.h"
+#include "ContentDemoFixture.h"
 #include "AnalysisGrid.h"
 #include "ContentPackages.h"
 #include "ContentSource.h"
@@ -29,14 +29,7 @@ namespace {
 using analysis::TFTestTax;
 using analysis::TFtestGrade;
 
-class ContentTemplatesTest : public analysis::testing::AnalysisDbTest {
- protected:
-  void SetUp() override {
-    AnalysisDbTest::SetUp();
-    com::registerServerLibrary(std::string(std::getenv("FISCANA_BIN")) + "/Word.so");
-    ApplyContent(std::string(std::getenv("FISCANA_SOURCE")) + "/app/content/standard");
-  }
-};
+using ContentTemplatesTest = testing::ContentDemoTest;
 
 TEST_F(ContentTemplatesTest, TaxAssessmentFindsSuspiciousPointsAgainstTheBasePeriod) {
   auto w = std::make_unique<TFTestTax>();
