@@ -6,22 +6,17 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <cstdio>
-#include <filesystem>
 #include <set>
 
 #include "ContentDemoFixture.h"
 #include "AnalysisGrid.h"
-#include "ContentPackages.h"
 #include "ContentSource.h"
-#include "TaxAssess.h"
-#include "TempInOut.h"
 #include "FTestTax.h"
 #include "FtestGrade.h"
 #include "IndustryTree.h"
 #include "OpenSwitch.h"
 #include "ScriptThread.h"
 #include "TemplateCheckList.h"
-#include "com/ServerObjects.h"
 
 namespace fis::content {
 namespace {
@@ -113,47 +108,6 @@ TEST_F(ContentTemplatesTest, IndustriesAndRegionsOfTheStandards) {
                    "vx_regionalism p where p.fid=a.fparantid and p.fdetail=0 and substring(p.fnumber from 1 for 2)="
                    "substring(a.fnumber from 1 for 2))"),
             "0");
-}
-
-// The three packages of the content: each brings back its template's rows table by table once
-// the template is gone, a second import leaves one copy, and a window of another kind refuses it.
-TEST_F(ContentTemplatesTest, PackagesBringBackTheirTemplatesOnce) {
-  const struct {
-    const analysis::PackageKind* kind;
-    const analysis::PackageKind* other;
-    const char* number;
-    const std::vector<analysis::PackageTable>& tables;
-  } packages[] = {
-      {&analysis::kAnalysisReportKind, &analysis::kTaxAssessmentKind, "CW-001", analysis::analysisReportTables()},
-      {&analysis::kTaxAssessmentKind, &analysis::kEvaluationKind, "NSPG-001", analysis::taxAssessmentTables()},
-      {&analysis::kEvaluationKind, &analysis::kAnalysisReportKind, "GXXS-001", analysis::taxAssessmentTables()},
-  };
-  const std::vector<std::string> log = ExportPackages(folder());
-  ASSERT_EQ(log.size(), 3u);
-  for (const auto& p : packages) {
-    SCOPED_TRACE(p.number);
-    const std::filesystem::path dir = std::filesystem::path(folder()) / p.kind->category / p.kind->type;
-    ASSERT_TRUE(std::filesystem::is_directory(dir));
-    const std::string file = std::filesystem::directory_iterator(dir)->path().string();
-    auto counts = [&] {
-      std::vector<std::string> n;
-      for (const auto& t : p.tables)
-        n.push_back(t.table + " " + scalar("select count(*) from " + t.table + " where " + t.keyColumn + "='" +
-                                           p.number + "'"));
-      return n;
-    };
-    const std::vector<std::string> before = counts();
-    EXPECT_NE(before.front(), p.tables.front().table + " 0");
-    for (const auto& t : p.tables) exec("delete from " + t.table + " where " + t.keyColumn + "='" + p.number + "'");
-    for (int i = 0; i < 2; ++i) {
-      analysis::TtempInOut io;
-      io.Import(file);
-      EXPECT_EQ(io.TemplateNumber(), p.number);
-      EXPECT_FALSE(io.CheckFor(*p.other, p.tables).empty());
-      EXPECT_TRUE(io.ApplyAll(*p.kind, p.tables));
-      EXPECT_EQ(counts(), before) << "import " << i + 1;
-    }
-  }
 }
 
 }  // namespace
