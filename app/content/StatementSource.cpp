@@ -8,6 +8,7 @@
 #include "DataClient.h"
 #include "DataSetHelpers.h"
 #include "DesignSave.h"
+#include "DisplayTemplates.h"
 #include "ReportBrowser.h"
 #include "ReportFormulas.h"
 #include "ReportTemplate.h"
@@ -269,6 +270,27 @@ void StatementSource::apply() {
   app::ExecMultiSQL(com::Variant(text::join(reports::TemplateDeleteStatements(number_), "\r\n")));
   const reports::ReportDesign design{definition_.get(), start_, titleStart_, titleEnd_, number_, name_, type_, {}};
   if (!reports::SaveReportDesign(design)) throw std::runtime_error("the template " + number_ + " was not saved");
+  // The designer's display template keeps texts, fonts and alignment; the number formats of the
+  // source go on it through the display-template routine.
+  std::vector<const TsvLine*> numberFormats;
+  for (const TsvLine* l : formats_)
+    if (l->at(0) == "format") numberFormats.push_back(l);
+  if (!numberFormats.empty()) {
+    SheetModel display(1, 1);
+    if (!reports::LoadDisplayTemplate(number_, 1, display))
+      throw std::runtime_error("the display template of " + number_ + " does not read");
+    for (const TsvLine* l : numberFormats) {
+      int r0, c0, r1, c1;
+      range(*l, l->at(1), r0, c0, r1, c1);
+      for (int r = r0; r <= r1; ++r)
+        for (int c = c0; c <= c1; ++c) {
+          sheet::CellFormat f = display.cell(DisplayRowOf(r), c).format;
+          f.numberFormat = QString::fromStdString(l->at(2));
+          display.setFormat(DisplayRowOf(r), c, f);
+        }
+    }
+    reports::SaveDisplayTemplate(number_, display, 1);
+  }
   reports::SaveFormulasFromGrid(reports::PresetFormulaCompanyCode, number_, *formulaGrid_);
   for (const std::string& company : companies_) reports::SaveFormulasFromGrid(company, number_, *formulaGrid_);
   if (rules_.empty()) return;

@@ -11,8 +11,11 @@
 #include <set>
 
 #include "ContentFixture.h"
+#include "ContentPackages.h"
 #include "ContentSource.h"
+#include "DataClient.h"
 #include "DemoLedger.h"
+#include "TempInOut.h"
 #include "DisplayTemplates.h"
 #include "ReportFormulas.h"
 #include "SheetModel.h"
@@ -137,8 +140,8 @@ TEST_F(ContentSetTest, StandardValuesTakeCounterIdsAndDupontHasOneRelationPerCel
   EXPECT_EQ(cells, 45);
   EXPECT_EQ(count("select count(*) from zq_dupontprintrelation"), cells);
   EXPECT_EQ(count("select max(Fxh) from zq_dupontprintrelation"), cells);
-  EXPECT_EQ(rows("select FfieldName from zq_dupontprintrelation where Fxh in (1, 6, 45) order by Fxh"),
-            (std::vector<std::string>{"a", "f", "s2"}));
+  EXPECT_EQ(rows("select FfieldName from zq_dupontprintrelation where Fxh in (1, 41, 45) order by Fxh"),
+            (std::vector<std::string>{"n1", "f", "a"}));
   // The indicator library: ten indicators in each industry, 资产负债率 lower is better.
   EXPECT_EQ(count("select count(*) from zq_indexLib where FvocationNumber='0000'"), 10);
   EXPECT_EQ(count("select count(*) from zq_indexLib where FvocationNumber='0101'"), 10);
@@ -206,6 +209,55 @@ TEST_F(ContentSetTest, AMalformedLineStopsWithItsFileAndLineAndWritesNothing) {
     std::vector<std::string> after;
     for (const auto& p : probes) after.push_back(scalar(p));
     EXPECT_EQ(after, before);
+  }
+}
+
+TEST_F(ContentSetTest, TheToolStopsAtAMalformedLineWithItsFileAndLine) {
+  const std::string root = brokenTree("content_broken_tool", "statements/10_BALANCE.tsv", 5, "title\tA6");
+  const std::string before = scalar("select FgroupCount from zq_TableManage where Fnumber='BALANCE'");
+  const std::string tool = std::string(std::getenv("FISCANA_BIN")) + "/fiscana-content";
+  for (const char* command : {"check", "apply"}) {
+    const std::string line = tool + " " + command + " " + demo + " --content " + root + " 2>&1";
+    FILE* p = popen(line.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string out;
+    char buf[512];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    EXPECT_NE(pclose(p), 0) << out;
+    EXPECT_NE(out.find(root + "/statements/10_BALANCE.tsv:5: \"title\" needs 2 fields"), std::string::npos) << out;
+  }
+  EXPECT_EQ(scalar("select FgroupCount from zq_TableManage where Fnumber='BALANCE'"), before);
+  EXPECT_EQ(before, "1");  // the demo's seeded statement is still there
+}
+
+TEST_F(ContentSetTest, ExportedPackagesImportWithTheSameRowsOnceAndOnlyIntoTheirKind) {
+  const std::string dir = app::testing::freshFolder("content_packages");
+  const std::vector<std::string> log = ExportPackages(dir);
+  ASSERT_EQ(log.size(), 1u);
+  const std::string file = log[0].substr(std::string("package ").size());
+  ASSERT_TRUE(fs::exists(file)) << log[0];
+  EXPECT_NE(file.find("/财务分析/分析报告/"), std::string::npos);
+  auto snapshot = [&] {
+    std::vector<std::string> out;
+    for (const auto& t : analysis::analysisReportTables())
+      for (const std::string& r : rows("select * from " + t.table + " where " + t.keyColumn + "='CW-001' order by 1"))
+        out.push_back(t.table + ": " + r);
+    return out;
+  };
+  const std::vector<std::string> before = snapshot();
+  ASSERT_FALSE(before.empty());
+  for (const auto& t : analysis::analysisReportTables())
+    app::SQLCmd("delete from " + t.table + " where " + t.keyColumn + "='CW-001'");
+  ASSERT_TRUE(snapshot().empty());
+  for (int round = 0; round < 2; ++round) {
+    analysis::TtempInOut io;
+    io.SetWorkFolder(app::testing::freshFolder("content_packages_work"));
+    io.Import(file);
+    EXPECT_TRUE(io.IsKind(analysis::kAnalysisReportKind));
+    EXPECT_FALSE(io.CheckFor(analysis::kTaxAssessmentKind, analysis::analysisReportTables()).empty());
+    ASSERT_TRUE(io.ApplyAll(analysis::kAnalysisReportKind, analysis::analysisReportTables()));
+    io.RemoveWorkFiles();
+    EXPECT_EQ(snapshot(), before) << "round " << round;
   }
 }
 

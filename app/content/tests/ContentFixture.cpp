@@ -1,6 +1,8 @@
 #include "ContentFixture.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
 
 #include "ContentSource.h"
 #include "DataClient.h"
@@ -27,7 +29,7 @@ void ContentSetTest::SetUp() {
   app::testing::ensureQtApp();
   app::session().factory = nullptr;
   com::installMessageService(std::make_shared<YesToAll>());
-  demo = app::testing::copyOfDemo(kPassword);
+  demo = makeDemo();
   std::string why;
   ASSERT_TRUE(app::testing::useDemo(demo, "", &why)) << why;
 }
@@ -36,6 +38,20 @@ void ContentSetTest::TearDown() {
   app::CloseSession();
   unsetenv("FISCANA_REGISTRY");
   SessionTest::TearDown();
+}
+
+std::string ContentSetTest::makeDemo() { return app::testing::copyOfDemo(kPassword); }
+
+std::string ContentSetTest::standardContentDemo() {
+  static const std::string dir = [] {
+    const std::string d = app::testing::freshFolder("content_standard_demo");
+    std::filesystem::remove_all(d);
+    const std::string command = std::string(std::getenv("FISCANA_BIN")) + "/fiscana-demo " + d +
+                                " --admin-password " + kPassword + " --standard-content > " + d + ".log 2>&1";
+    if (std::system(command.c_str()) != 0) throw std::runtime_error("fiscana-demo failed: see " + d + ".log");
+    return d;
+  }();
+  return dir;
 }
 
 void ContentSetTest::apply() { ApplyContent(SourceContentRoot()); }

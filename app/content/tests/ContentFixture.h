@@ -17,6 +17,10 @@ class ContentSetTest : public app::testing::SessionTest {
   void SetUp() override;
   void TearDown() override;
   void apply();  // the source tree's content
+  // The demo folder the test works on: a fresh copy of the test program's demo.
+  virtual std::string makeDemo();
+  // A demo folder made once per test program by fiscana-demo --standard-content.
+  static std::string standardContentDemo();
   static std::vector<std::string> rows(const std::string& sql) { return app::testing::queryRows(sql); }
   static std::string scalar(const std::string& sql) { return app::testing::queryScalar(sql); }
   static int count(const std::string& sql) { return std::stoi(scalar(sql)); }

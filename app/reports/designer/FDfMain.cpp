@@ -528,7 +528,8 @@ bool TFDfMain::CopyToPage() {
   return true;
 }
 
-void TFDfMain::CheckFormulas() { ShowVerifyFormulas(text::trim(number_->text().toStdString()), this); }
+// The verification window of the report, modal through the program's modal runner.
+void TFDfMain::CheckFormulas() { app::ShowModalForm(new TFproof(this, text::trim(number_->text().toStdString()))); }
 
 void TFDfMain::OpenLinks() { ShowLinkWindow(0, this); }
 

@@ -22,11 +22,13 @@
 #include "FDfMain.h"
 #include "FamularReadData.h"
 #include "FormatDialogs.h"
+#include "FormulaWizards.h"
 #include "FormulaContext.h"
 #include "MessageService.h"
 #include "OpenArgs.h"
 #include "ReportFormParts.h"
 #include "ReportTemplate.h"
+#include "Workbook.h"
 
 namespace fis::reports::testing {
 namespace {
@@ -347,6 +349,100 @@ TEST_F(DesignerWindow, TheChinesePageFollowsTheDefinitionAndCopyFillsAnExtraPage
   select(w, 3, 4, 1);
   const std::string shot = screenshot(&w, "designer-english");
   EXPECT_TRUE(QFile::exists(QString::fromStdString(shot)));
+}
+
+TEST_F(DesignerWindow, TheDefinitionEditorsByRow) {
+  TFDfMain w;
+  w.definition().editText(1, 2, "项目数据");
+  auto* d = w.view(0)->itemDelegate();
+  QWidget parent;
+  auto editorAt = [&](int row, int column) {
+    return d->createEditor(&parent, QStyleOptionViewItem(), w.definition().index(row - 1, column - 1));
+  };
+  auto* combo = qobject_cast<QComboBox*>(editorAt(1, 1));
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->count(), 4);
+  EXPECT_EQ(combo->itemText(2).toStdString(), "行次");
+  auto* spin = qobject_cast<QSpinBox*>(editorAt(4, 1));
+  ASSERT_NE(spin, nullptr);
+  EXPECT_EQ(spin->minimum(), 1);
+  EXPECT_EQ(spin->maximum(), 3);
+  EXPECT_EQ(editorAt(5, 1), nullptr);  // the key box toggles in place
+  // The spin writes the group, the combo the attribute (which clears the key box).
+  spin->setValue(2);
+  d->setModelData(spin, &w.definition(), w.definition().index(3, 0));
+  EXPECT_EQ(w.definition().cellText(4, 1).toStdString(), "2");
+  // An item column's body cell has the ellipsis of the item dictionary; a data column's has none.
+  QWidget* item = editorAt(7, 1);
+  ASSERT_NE(item, nullptr);
+  auto* ellipsis = item->findChild<QToolButton*>("BtnItems");
+  ASSERT_NE(ellipsis, nullptr);
+  ellipsis->click();
+  EXPECT_EQ(modalShown, std::vector<std::string>{"FReportItem"});
+  QWidget* data = editorAt(7, 2);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->findChild<QToolButton*>("BtnItems"), nullptr);
+}
+
+TEST_F(DesignerWindow, CommandsThatOpenWindowsAndFiles) {
+  TFDfMain w;
+  w.applyOpenArgs(app::OpenArgs::parse("file=" + sample()));
+  w.number()->setText("BALANCE");
+  w.CheckFormulas();
+  w.OpenLinks();
+  w.BrowseReports();
+  EXPECT_EQ(modalShown, (std::vector<std::string>{"Fproof", "FDBLink", "FRptBrows"}));
+  // GetT on a body cell: a cancelled wizard empties the cell, one step the sheet undoes.
+  select(w, 0, 9, 6);
+  ASSERT_TRUE(w.GetTWizard());
+  EXPECT_TRUE(w.definition().cellText(9, 6).isEmpty());
+  w.definition().undoStack()->undo();
+  EXPECT_EQ(w.definition().cellText(9, 6).toStdString(), "=C4+D4-E4");
+  // 引出xls数据: the definition from row 6, a display page from row 1.
+  int n = 0;
+  setSaveNameChooser([&](const QString&) { return QString::fromStdString(folder + "/out" + std::to_string(++n) + ".xlsx"); });
+  select(w, 0, 6, 1);
+  ASSERT_TRUE(w.ExportXls());
+  w.setActivePage(1);
+  ASSERT_TRUE(w.ExportXls());
+  setSaveNameChooser(nullptr);
+  for (int i : {1, 2}) {
+    SCOPED_TRACE(i);
+    SheetModel back(1, 1);
+    office::readSheetFile(QString::fromStdString(folder + "/out" + std::to_string(i) + ".xlsx"), back, 0);
+    EXPECT_EQ(back.cellText(1, 1).toStdString(), "应交税费明细表");
+    EXPECT_EQ(back.cellText(3, 6).toStdString(), "期末未交数");
+  }
+  // 新建 keeps the size and empties the sheet.
+  w.setActivePage(0);
+  ASSERT_TRUE(w.NewDesign());
+  EXPECT_EQ(w.definition().rowCount(), 15);
+  EXPECT_EQ(w.definition().columnCount(), 6);
+  EXPECT_TRUE(w.definition().cellText(6, 1).isEmpty());
+  EXPECT_TRUE(w.definition().spans().empty());
+  EXPECT_EQ(definitionOf(w, 6), "报表项目|||1|0");
+  EXPECT_EQ(w.display(1).rowCount(), 10);
+}
+
+TEST_F(DesignerWindow, AcctWritesTheWizardsFormulaIntoTheBodyCell) {
+  TFDfMain w;
+  select(w, 0, 7, 3);
+  onModal = [](QDialog* d) {
+    static_cast<TFFormulaGuid*>(d)->formula = "=Acct(\"1001,05,0,0,0,0,XCOMPANY\")";
+    return int(QDialog::Accepted);
+  };
+  ASSERT_TRUE(w.AcctWizard());
+  EXPECT_EQ(modalShown, std::vector<std::string>{"FFormulaGuid"});
+  EXPECT_EQ(w.definition().cellText(7, 3).toStdString(), "=Acct(\"1001,05,0,0,0,0,XCOMPANY\")");
+  EXPECT_EQ(w.formulaBar()->text(), w.definition().cellText(7, 3));
+  // Without a usable default link the wizard does not open and the cell stays.
+  exec("update zq_DBList set Fused = 0");
+  modalShown.clear();
+  select(w, 0, 8, 3);
+  EXPECT_TRUE(w.AcctWizard());
+  EXPECT_TRUE(modalShown.empty());
+  EXPECT_FALSE(shownTexts().empty());
+  EXPECT_TRUE(w.definition().cellText(8, 3).isEmpty());
 }
 
 // The demo's sample designed as TAXDETAIL, saved, read back and opened in 公式取数.
