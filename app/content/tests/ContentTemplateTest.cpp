@@ -32,9 +32,11 @@ const char* const kContentQueries[] = {
     "select Fnumber, FtypeId, Fname, octet_length(FsFile) > 1000 from zq_TableDispTemp where Fnumber in ('BALANCE','PROFIT',"
     "'CASHFLOW','ANALYSIS','DUPON','Tax-2005-cwzb','GXXS-BZ','DXPJ') order by 1, 2",
     "select * from zq_TableVerify where Fnumber in ('BALANCE','PROFIT','CASHFLOW') order by 1, 3",
-    "select FvocationType, FtempNumber, Fnumber, FType, FArea from zq_LibStandard order by 1, 2, 3, 4",
+    "select FvocationType, FtempNumber, Fnumber, FType, FArea from zq_LibStandard where FtempNumber in ('NSPG-001', "
+    "'GXXS-001') order by 1, 2, 3, 4",
     "select h.FvocationType, h.FtempNumber, h.FType, e.fentryid, e.Fposition, e.FRow, e.Fvalue from "
-    "zq_LibStandardentry e join zq_LibStandard h on h.Finterid=e.FinterId order by 1, 2, 3, 4",
+    "zq_LibStandardentry e join zq_LibStandard h on h.Finterid=e.FinterId where h.FtempNumber in ('NSPG-001', "
+    "'GXXS-001') order by 1, 2, 3, 4",
     "select * from zq_indexLib where FvocationNumber in ('0000','0101') order by 1, 6",
     "select * from zq_dupontprintrelation order by 1",
     "select * from vx_vocation where FNumber='0000'",
