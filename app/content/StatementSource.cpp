@@ -61,6 +61,7 @@ class StatementSource : public Source {
   Cells rows_;
   std::vector<const TsvLine*> formats_;  // merge, width, height, font, align, format lines
   std::vector<std::string> companies_;
+  std::map<int, std::vector<const TsvLine*>> languages_;  // display type -> text lines
   std::vector<Formula> formulas_;
   std::vector<Rule> rules_;
   std::unique_ptr<SheetModel> definition_, formulaGrid_;
@@ -100,6 +101,13 @@ void StatementSource::parse() {
       need(2);
       number(file_, l, l.at(2));
       formats_.push_back(&l);
+    } else if (key == "text") {
+      need(3);
+      const int type = number(file_, l, l.at(1));
+      int row, column;
+      if (type < 2 || type > 5 || !reports::ParseCellName(l.at(2), column, row) || row < reports::design::kFirstBodyRow)
+        file_.fail(l, "a text line names a display type 2 to 5 and a body cell");
+      languages_[type].push_back(&l);
     } else if (key == "formulas") {
       need(1);
       companies_.push_back(l.at(1));
@@ -290,6 +298,18 @@ void StatementSource::apply() {
         }
     }
     reports::SaveDisplayTemplate(number_, display, 1);
+  }
+  // Display templates of other languages: the Chinese one with the texts of the source.
+  for (const auto& [type, lines] : languages_) {
+    SheetModel display(1, 1);
+    if (!reports::LoadDisplayTemplate(number_, 1, display))
+      throw std::runtime_error("the display template of " + number_ + " does not read");
+    for (const TsvLine* l : lines) {
+      int row, column;
+      reports::ParseCellName(l->at(2), column, row);
+      display.setText(DisplayRowOf(row), column, QString::fromStdString(l->at(3)));
+    }
+    reports::SaveDisplayTemplate(number_, display, type, reports::tmpl::DisplayTypeName(type));
   }
   reports::SaveFormulasFromGrid(reports::PresetFormulaCompanyCode, number_, *formulaGrid_);
   for (const std::string& company : companies_) reports::SaveFormulasFromGrid(company, number_, *formulaGrid_);

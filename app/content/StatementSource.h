@@ -13,6 +13,8 @@
 //   font     RANGE  NAME  SIZE [bold] [italic]
 //   align    RANGE  left|center|right [top|middle|bottom]
 //   format   RANGE  NUMBER-FORMAT
+//   text     TYPE  CELL  TEXT         the cell's text on the display template of TYPE (2 to 5,
+//                                     3 English): a copy of the Chinese one with these texts
 //   formulas COMPANY                  the preset formulas are stored for COMPANY too ("0" always)
 //   verify   EQUATION  MEANING        a verification rule; {item:CODE} names the item's cell
 //

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <tuple>
 
 #include "ContentFixture.h"
 #include "ContentPackages.h"
@@ -58,6 +59,17 @@ TEST_F(ContentSetTest, EveryStatementHasItsTablesAndItsOwnDisplayTemplate) {
     EXPECT_TRUE(reports::CheckTitleArea(c.report, grid, again));
     // The display template holds no formula: the preset formulas live in their table.
     for (const auto& [at, cell] : grid.usedCells()) EXPECT_FALSE(cell.text.startsWith('=')) << at.y() << "," << at.x();
+  }
+  // The English display templates of the two statements.
+  for (const auto& [report, title, cellText] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"BALANCE", "Balance Sheet", "Total liabilities and owners' equity"}, {"PROFIT", "Income Statement", "Net profit"}}) {
+    sheet::SheetModel english(1, 1);
+    ASSERT_TRUE(reports::LoadDisplayTemplate(report, 3, english)) << report;
+    EXPECT_EQ(english.cellText(1, 1).toStdString(), title);
+    bool found = false;
+    for (const auto& [at, cell] : english.usedCells()) found = found || cell.text.toStdString() == cellText;
+    EXPECT_TRUE(found) << report;
+    EXPECT_EQ(scalar("select Fname from zq_TableDispTemp where Fnumber='" + report + "' and FtypeId=3"), "英文  English");
   }
   // BALANCE: both groups with 项目, 行次, 年初数 and 期末数, and its two rules.
   EXPECT_EQ(rows("select fgroup, FcolNumber, Fposition from zq_ColCode where Fnumber='BALANCE' order by fgroup, Fxh"),
