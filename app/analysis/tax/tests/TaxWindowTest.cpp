@@ -199,6 +199,9 @@ TEST_F(TaxWindowTest, AssessmentOfTheDemoCompany) {
   EXPECT_EQ(column(g2, 6), (std::vector<std::string>{"1.20", "30.00"}));
   EXPECT_EQ(g2->rowColor(0), QColor(255, 0, 0));
   EXPECT_EQ(g2->rowColor(1), QColor(255, 0, 0));
+  // The whole row is drawn so, over the column colours.
+  for (int c = 0; c < g2->model()->columnCount(); ++c)
+    EXPECT_EQ(g2->model()->index(0, c).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 0)) << c;
   EXPECT_EQ(w->countText(), "2");
 
   // The vector of the run: the period, the base period and the chosen texts.
@@ -462,6 +465,18 @@ TEST_F(TaxWindowTest, WordReportInTheBackground) {
   EXPECT_EQ(w->statusText(), "");
   EXPECT_FALSE(w->property("fisBusy").toBool());
   // The Word stand-in keeps "NS-001.doc" as a .docx of that name.
+  EXPECT_TRUE(std::filesystem::exists(folder() + "/NS-001.docx"));
+}
+
+// A window closed while its report runs: the report is still written, and no handler of the
+// closed window runs (no "报告完成").
+TEST_F(TaxWindowTest, ClosingDuringTheReport) {
+  auto w = open();
+  choose(*w);
+  ASSERT_TRUE(w->Report(folder()));
+  w.reset();
+  ASSERT_TRUE(waitFor([] { return TScriptThread::running().empty(); }));
+  EXPECT_TRUE(shown().empty());
   EXPECT_TRUE(std::filesystem::exists(folder() + "/NS-001.docx"));
 }
 
