@@ -39,7 +39,8 @@ struct QualitativeData {
   int flag = 0;
 };
 // Fields Fv1..FvN (N = colCount) of text, one row per grid row startRow..endRow, each the text
-// the grid shows in that cell (empty past the grid). Any of the three below 0 means no area.
+// the grid shows in that cell (empty past the grid). A start or end row that is empty (-1), or
+// a column count below 1 (a packet needs a field), means no area.
 QualitativeData BuildQualitativeData(const sheet::SheetModel& grid, int startRow, int endRow, int colCount);
 
 // The final answer "score|conclusion" split at its first "|": no "|" gives an empty score and
