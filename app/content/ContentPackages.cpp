@@ -4,6 +4,7 @@
 
 #include "ClientDataSet.h"
 #include "DataClient.h"
+#include "TaxAssess.h"
 #include "TempInOut.h"
 #include "TextRoutines.h"
 
@@ -23,6 +24,8 @@ struct ContentPackage {
 const std::vector<ContentPackage>& Packages() {
   static const std::vector<ContentPackage> packages = {
       {&analysis::kAnalysisReportKind, "CW-001", "财务状况分析", analysis::analysisReportTables, "vx_template"},
+      {&analysis::kTaxAssessmentKind, "NSPG-001", "纳税评估", analysis::taxAssessmentTables, "vx_testTemp"},
+      {&analysis::kEvaluationKind, "GXXS-001", "企业绩效评价（功效系数法）", analysis::taxAssessmentTables, "vx_testTemp"},
   };
   return packages;
 }

@@ -2,6 +2,7 @@
 // sources name their lines and read their data areas), then rows, then standard values. A new
 // kind of source is one line here and its parser.
 #include "ContentSource.h"
+#include "DocumentSource.h"
 #include "RowsSource.h"
 #include "StandardSource.h"
 #include "StatementSource.h"
@@ -13,6 +14,7 @@ const std::vector<SourceKind>& SourceKinds() {
       {"statements", ".tsv", ParseStatementSource},
       {"rows", ".tsv", ParseRowsSource},
       {"standards", ".tsv", ParseStandardSource},
+      {"documents", ".tsv", ParseDocumentSource},
   };
   return kinds;
 }

@@ -4,6 +4,8 @@
 // a second apply leaves one copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QFile>
 #include <filesystem>
 #include <fstream>
@@ -245,7 +247,7 @@ TEST_F(ContentSetTest, TheToolStopsAtAMalformedLineWithItsFileAndLine) {
 TEST_F(ContentSetTest, ExportedPackagesImportWithTheSameRowsOnceAndOnlyIntoTheirKind) {
   const std::string dir = app::testing::freshFolder("content_packages");
   const std::vector<std::string> log = ExportPackages(dir);
-  ASSERT_EQ(log.size(), 1u);
+  ASSERT_EQ(log.size(), 3u);  // 分析报告 CW-001 first, then 纳税评估 and 功效系数评价法
   const std::string file = log[0].substr(std::string("package ").size());
   ASSERT_TRUE(fs::exists(file)) << log[0];
   EXPECT_NE(file.find("/财务分析/分析报告/"), std::string::npos);
@@ -254,6 +256,7 @@ TEST_F(ContentSetTest, ExportedPackagesImportWithTheSameRowsOnceAndOnlyIntoTheir
     for (const auto& t : analysis::analysisReportTables())
       for (const std::string& r : rows("select * from " + t.table + " where " + t.keyColumn + "='CW-001' order by 1"))
         out.push_back(t.table + ": " + r);
+    std::sort(out.begin(), out.end());  // rows with equal first columns come in any order
     return out;
   };
   const std::vector<std::string> before = snapshot();

@@ -3,7 +3,9 @@
 //                                              embedded Firebird file, or a folder with a
 //                                              catalogue: its first set)
 //   fiscana-content check DB [--content DIR]   parses and checks every source, writes nothing
-//   fiscana-content packages DIR [--config D]  exports the template packages into DIR
+//   fiscana-content packages DIR --config D    exports the template packages of the account
+//                                              set D (a folder with a catalogue, or a set file)
+//                                              into DIR
 // A source line that cannot be read stops the tool with its file and line before anything is
 // written. Exit 1 with the message on standard error.
 #include <unistd.h>
@@ -91,14 +93,19 @@ int run(const std::vector<std::string>& args) {
     else if (args[i] == "--config" && i + 1 < args.size()) config = args[++i];
     else return usage();
   }
+  std::unique_ptr<SingleSetFolder> single;
   if (command == "packages") {
     if (config.empty()) return usage();
-    openSet(config);
+    if (fs::is_directory(config)) {
+      openSet(config);
+    } else {
+      single = std::make_unique<SingleSetFolder>(config);
+      openSet(single->dir.string() + "/");
+    }
     for (const std::string& line : content::ExportPackages(target)) std::printf("%s\n", line.c_str());
     return 0;
   }
   if (command != "apply" && command != "check") return usage();
-  std::unique_ptr<SingleSetFolder> single;
   if (fs::is_directory(target)) {
     openSet(target);
   } else {
