@@ -83,16 +83,10 @@ class ScriptRunTest : public app::testing::SessionTest {
     SessionTest::SetUp();
     app::testing::ensureQtApp();
     app::session().factory = nullptr;
-    folder = app::testing::freshFolder(std::string("scriptrun_") +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    setenv("FISCANA_REGISTRY", (folder + "/classes.reg").c_str(), 1);
-    ASSERT_EQ(QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
-                                {QString::fromStdString(folder + "/demo"), "--admin-password", kPassword}),
-              0);
-    app::session().ConfigFolder = folder + "/demo";
-    app::UserInfo.IsRemote = false;
-    ASSERT_TRUE(app::GetDBConfig().isArray());
-    app::MakeDBToken(0);
+    const std::string demo = app::testing::copyOfDemo(kPassword);
+    folder = std::filesystem::path(demo).parent_path().string();
+    std::string why;
+    ASSERT_TRUE(app::testing::useDemo(demo, "", &why)) << why;
   }
   void TearDown() override {
     waitFor([] { return TScriptThread::running().empty(); }, 20000);

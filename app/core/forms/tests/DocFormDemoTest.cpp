@@ -34,7 +34,6 @@ using com::Variant;
 
 constexpr const char* kAdminPassword = "Docs-Pass.7";
 
-std::string bin(const char* name) { return std::string(std::getenv("FISCANA_BIN")) + "/" + name; }
 
 std::string saveShot(QWidget* w, const std::string& name) {
   const std::string dir = std::string(std::getenv("FISCANA_BIN")) + "/../screenshots";
@@ -50,7 +49,6 @@ class DocFormDemoTest : public testing::SessionTest {
   static void SetUpTestSuite() {
     testing::ensureQtApp();
     folder = new std::string(testing::freshFolder("docforms_demo"));
-    setenv("FISCANA_REGISTRY", (*folder + "/classes.reg").c_str(), 1);
     setenv("FISCANA_WORK_DIR", (*folder + "/work").c_str(), 1);
     registerListForms();
   }
@@ -61,23 +59,11 @@ class DocFormDemoTest : public testing::SessionTest {
   }
   void SetUp() override {
     // Every test changes bills: each gets a demo folder of its own.
-    demo = *folder + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    ASSERT_EQ(QProcess::execute(QString::fromStdString(bin("fiscana-demo")),
-                                {QString::fromStdString(demo), "--admin-password", kAdminPassword}),
-              0);
     SessionTest::SetUp();
     session().factory = nullptr;
-    session().ConfigFolder = demo;
-    UserInfo.UserCode = "ADMIN";
-    UserInfo.UserPass = kAdminPassword;
-    const Variant sets = GetDBConfig();
-    int index = -1;
-    for (int i = 0; sets.isArray() && i < sets.countedSize(); ++i)
-      if (sets.at(i).at(5).toStringOr() == "001") index = i;
-    ASSERT_GE(index, 0) << sets.debugString();
-    MakeDBToken(index);
-    SetFireBirdFlag(sets.at(index).at(6).toStringOr());
-    ASSERT_TRUE(UserLogin()) << ::testing::PrintToString(messages->texts());
+    demo = testing::copyOfDemo(kAdminPassword);
+    ASSERT_TRUE(testing::logInToDemo(demo, "ADMIN", kAdminPassword, "001"))
+        << ::testing::PrintToString(messages->texts());
     dm = std::make_unique<TDmMain>();
     DmMain = dm.get();
   }
@@ -91,8 +77,6 @@ class DocFormDemoTest : public testing::SessionTest {
     dm.reset();
     CloseSession();
     SessionTest::TearDown();
-    // Demo folders are large: each goes with its test (the pictures stay in build/screenshots).
-    if (!::testing::Test::HasFailure()) QDir(QString::fromStdString(demo)).removeRecursively();
   }
   TFrmStruts* openBills() {
     auto* f = dynamic_cast<TFrmStruts*>(OpenMetaForm(2000110, ""));
