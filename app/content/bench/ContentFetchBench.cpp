@@ -12,26 +12,16 @@
 #include "DataClient.h"
 #include "EvaluateFormula.h"
 #include "ReportStore.h"
+#include "ToolMain.h"
 #include "StatementFill.h"
 #include "UserInfo.h"
 #include "com/MessageService.h"
 
 using namespace fis;
 
-namespace {
-class YesToAll : public com::MessageService {
- public:
-  int show(const com::MessageRequest& r) override {
-    if (r.buttons == com::MsgButtons::YesNo) return com::kIdYes;
-    std::fprintf(stderr, "%s\n", r.text.c_str());
-    return r.defaultButton;
-  }
-};
-}  // namespace
-
 int main(int argc, char** argv) {
   QCoreApplication qapp(argc, argv);
-  com::installMessageService(std::make_shared<YesToAll>());
+  com::installMessageService(std::make_shared<app::YesToAllMessages>());
   namespace fs = std::filesystem;
   const fs::path bin = fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin";
   const char* tmp = std::getenv("TMPDIR");

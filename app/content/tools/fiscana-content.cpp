@@ -26,6 +26,7 @@
 #include "DataClient.h"
 #include "SilentAbort.h"
 #include "UserInfo.h"
+#include "ToolMain.h"
 #include "com/MessageService.h"
 
 using namespace fis;
@@ -40,17 +41,6 @@ int usage() {
                "       fiscana-content packages DIR --config CONFIG\n");
   return 2;
 }
-
-// The content replaces what it writes: overwrite questions are answered Yes; other messages
-// go to standard error.
-class YesToAll : public com::MessageService {
- public:
-  int show(const com::MessageRequest& r) override {
-    if (r.buttons == com::MsgButtons::YesNo || r.buttons == com::MsgButtons::YesNoCancel) return com::kIdYes;
-    std::fprintf(stderr, "%s\n", r.text.c_str());
-    return r.defaultButton;
-  }
-};
 
 // A folder of its own whose catalogue lists the one database file.
 struct SingleSetFolder {
@@ -127,17 +117,6 @@ int run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   QCoreApplication qapp(argc, argv);
-  com::installMessageService(std::make_shared<YesToAll>());
-  int rc = 1;
-  try {
-    rc = run(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const app::SilentAbort&) {
-    rc = 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "fiscana-content: %s\n", e.what());
-    rc = 1;
-  }
-  app::CloseSession();
-  app::session().reset();
-  return rc;
+  com::installMessageService(std::make_shared<app::YesToAllMessages>());
+  return app::RunSessionTool("fiscana-content", argc, argv, run);
 }

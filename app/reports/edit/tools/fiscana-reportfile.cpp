@@ -12,6 +12,7 @@
 #include "StatementExport.h"
 #include "SilentAbort.h"
 #include "UserInfo.h"
+#include "ToolMain.h"
 #include "com/MessageService.h"
 
 using namespace fis;
@@ -82,16 +83,5 @@ int run(const std::vector<std::string>& args) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication qapp(argc, argv);
-  int rc = 1;
-  try {
-    rc = run(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const app::SilentAbort&) {
-    rc = 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "fiscana-reportfile: %s\n", e.what());
-    rc = 1;
-  }
-  app::CloseSession();
-  app::session().reset();
-  return rc;
+  return app::RunSessionTool("fiscana-reportfile", argc, argv, run);
 }

@@ -17,6 +17,7 @@
 #include "SilentAbort.h"
 #include "StatementFill.h"
 #include "UserInfo.h"
+#include "ToolMain.h"
 #include "com/MessageService.h"
 #include "text/Strings.h"
 
@@ -32,16 +33,6 @@ int usage() {
                "                       --from YYYY-MM --to YYYY-MM\n");
   return 2;
 }
-
-// Overwrite questions are answered Yes: a fill replaces what it fills.
-class YesToAll : public com::MessageService {
- public:
-  int show(const com::MessageRequest& r) override {
-    if (r.buttons == com::MsgButtons::YesNo || r.buttons == com::MsgButtons::YesNoCancel) return com::kIdYes;
-    std::fprintf(stderr, "%s\n", r.text.c_str());
-    return r.defaultButton;
-  }
-};
 
 bool period(const std::string& s, int& y, int& m) {
   if (s.size() != 7 || s[4] != '-') return false;
@@ -123,18 +114,6 @@ int run(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   QCoreApplication qapp(argc, argv);
-  com::installMessageService(std::make_shared<YesToAll>());
-  int rc = 1;
-  try {
-    rc = run(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const app::SilentAbort&) {
-    rc = 1;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "fiscana-formula: %s\n", e.what());
-    rc = 1;
-  }
-  // The server objects go before the database client library shuts down at exit.
-  app::CloseSession();
-  app::session().reset();
-  return rc;
+  com::installMessageService(std::make_shared<app::YesToAllMessages>());
+  return app::RunSessionTool("fiscana-formula", argc, argv, run);
 }
