@@ -1,5 +1,5 @@
--- GETT names a statement line by its key item's fid (BALANCE 1 货币资金, 8 资产总计, 12 负债合计,
--- 15 所有者权益合计; PROFIT 1 主营业务收入, 9 净利润).
+-- GETT names a statement line by its key item's fid in the standard statements (BALANCE 2 货币资金,
+-- 16 资产总计, 29 负债合计, 33 所有者权益合计; PROFIT 1 主营业务收入, 16 净利润).
 -- Demo: industries, four financial indicators of 制造业 over the stored statements, and the
 -- derived reports ANALYSIS (financial indicators), CASHFLOW (simple cash flow) and DUPON (the
 -- DuPont figures) with the cell formulas of company 001 and the DuPont diagram's relation rows.
@@ -8,19 +8,19 @@ insert into vx_vocation (FNumber, FName, Fdetail) values ('01', '工业', 0);
 insert into vx_vocation (FNumber, FName, Fdetail) values ('0101', '制造业', 1);
 
 insert into zq_indexLib (FvocationNumber, FtimeType, Fid, FkindName, FName, Fxh, Fformular, Fscripter, FValue, Fstandard, fRedYellow, fYellowGreen, FMax, FMin, fResult, fdegreen)
-  values ('0101', 1, 1, '偿债能力', '资产负债率', 1, 'GETT("BALANCE,12,QM,XCOMPANY,0,0")/GETT("BALANCE,8,QM,XCOMPANY,0,0")*100',
+  values ('0101', 1, 1, '偿债能力', '资产负债率', 1, 'GETT("BALANCE,29,QM,XCOMPANY,0,0")/GETT("BALANCE,16,QM,XCOMPANY,0,0")*100',
   'jv:=cds.FieldByName(''Fformular'').asstring;' || ascii_char(10) || ascii_char(13) || 'xx:= StrToFloat(getvalue(jv));' || ascii_char(10) || ascii_char(13) || 'cds.edit;' || ascii_char(10) || ascii_char(13) || 'cds.FieldByName(''Fvalue'').asfloat:= xx;',
   0, 50, 70, 60, 100, 0, 0, 0);
 insert into zq_indexLib (FvocationNumber, FtimeType, Fid, FkindName, FName, Fxh, Fformular, Fscripter, FValue, Fstandard, fRedYellow, fYellowGreen, FMax, FMin, fResult, fdegreen)
-  values ('0101', 1, 2, '盈利能力', '总资产净利率', 2, 'GETT("PROFIT,9,LJ,XCOMPANY,0,0")/GETT("BALANCE,8,QM,XCOMPANY,0,0")*100',
+  values ('0101', 1, 2, '盈利能力', '总资产净利率', 2, 'GETT("PROFIT,16,LJ,XCOMPANY,0,0")/GETT("BALANCE,16,QM,XCOMPANY,0,0")*100',
   'jv:=cds.FieldByName(''Fformular'').asstring;' || ascii_char(10) || ascii_char(13) || 'xx:= StrToFloat(getvalue(jv));' || ascii_char(10) || ascii_char(13) || 'cds.edit;' || ascii_char(10) || ascii_char(13) || 'cds.FieldByName(''Fvalue'').asfloat:= xx;',
   0, 5, 3, 5, 20, 0, 0, 0);
 insert into zq_indexLib (FvocationNumber, FtimeType, Fid, FkindName, FName, Fxh, Fformular, Fscripter, FValue, Fstandard, fRedYellow, fYellowGreen, FMax, FMin, fResult, fdegreen)
-  values ('0101', 1, 3, '盈利能力', '净资产收益率', 3, 'GETT("PROFIT,9,LJ,XCOMPANY,0,0")/GETT("BALANCE,15,QM,XCOMPANY,0,0")*100',
+  values ('0101', 1, 3, '盈利能力', '净资产收益率', 3, 'GETT("PROFIT,16,LJ,XCOMPANY,0,0")/GETT("BALANCE,33,QM,XCOMPANY,0,0")*100',
   'jv:=cds.FieldByName(''Fformular'').asstring;' || ascii_char(10) || ascii_char(13) || 'xx:= StrToFloat(getvalue(jv));' || ascii_char(10) || ascii_char(13) || 'cds.edit;' || ascii_char(10) || ascii_char(13) || 'cds.FieldByName(''Fvalue'').asfloat:= xx;',
   0, 12, 8, 12, 30, 0, 0, 0);
 insert into zq_indexLib (FvocationNumber, FtimeType, Fid, FkindName, FName, Fxh, Fformular, Fscripter, FValue, Fstandard, fRedYellow, fYellowGreen, FMax, FMin, fResult, fdegreen)
-  values ('0101', 1, 4, '营运能力', '总资产周转率', 4, 'GETT("PROFIT,1,LJ,XCOMPANY,0,0")/GETT("BALANCE,8,QM,XCOMPANY,0,0")',
+  values ('0101', 1, 4, '营运能力', '总资产周转率', 4, 'GETT("PROFIT,1,LJ,XCOMPANY,0,0")/GETT("BALANCE,16,QM,XCOMPANY,0,0")',
   'jv:=cds.FieldByName(''Fformular'').asstring;' || ascii_char(10) || ascii_char(13) || 'xx:= StrToFloat(getvalue(jv));' || ascii_char(10) || ascii_char(13) || 'cds.edit;' || ascii_char(10) || ascii_char(13) || 'cds.FieldByName(''Fvalue'').asfloat:= xx;',
   0, 1.2, 1, 1.5, 3, 0, 0, 0);
 
@@ -36,10 +36,10 @@ insert into zq_KeyItemTable values (3603, 'ANALYSIS', 1, '000', '净资产收益
 insert into zq_KeyItemTable values (3604, 'ANALYSIS', 1, '000', '总资产周转率', 'A8', 8);
 insert into zq_DataArea values ('ANALYSIS', 1, 1, 'C5', 'C8');
 insert into zq_TitleArea values ('ANALYSIS', 1, 'A1', 'C3');
-insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'ANALYSIS', 1, 1, 'BQ', '本期数', 'C5', '=GETT("BALANCE,12,QM,XCOMPANY,0,0")/GETT("BALANCE,8,QM,XCOMPANY,0,0")*100');
-insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'ANALYSIS', 2, 1, 'BQ', '本期数', 'C6', '=GETT("PROFIT,9,LJ,XCOMPANY,0,0")/GETT("BALANCE,8,QM,XCOMPANY,0,0")*100');
-insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'ANALYSIS', 3, 1, 'BQ', '本期数', 'C7', '=GETT("PROFIT,9,LJ,XCOMPANY,0,0")/GETT("BALANCE,15,QM,XCOMPANY,0,0")*100');
-insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'ANALYSIS', 4, 1, 'BQ', '本期数', 'C8', '=GETT("PROFIT,1,LJ,XCOMPANY,0,0")/GETT("BALANCE,8,QM,XCOMPANY,0,0")');
+insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'ANALYSIS', 1, 1, 'BQ', '本期数', 'C5', '=GETT("BALANCE,29,QM,XCOMPANY,0,0")/GETT("BALANCE,16,QM,XCOMPANY,0,0")*100');
+insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'ANALYSIS', 2, 1, 'BQ', '本期数', 'C6', '=GETT("PROFIT,16,LJ,XCOMPANY,0,0")/GETT("BALANCE,16,QM,XCOMPANY,0,0")*100');
+insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'ANALYSIS', 3, 1, 'BQ', '本期数', 'C7', '=GETT("PROFIT,16,LJ,XCOMPANY,0,0")/GETT("BALANCE,33,QM,XCOMPANY,0,0")*100');
+insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'ANALYSIS', 4, 1, 'BQ', '本期数', 'C8', '=GETT("PROFIT,1,LJ,XCOMPANY,0,0")/GETT("BALANCE,16,QM,XCOMPANY,0,0")');
 
 -- CASHFLOW 简易现金流量表: title A1:C3, headings in row 4, lines from row 5.
 insert into zq_TableManage values (37, 'CASHFLOW', '简易现金流量表', 1, 0, '数据报表');
@@ -52,8 +52,8 @@ insert into zq_KeyItemTable values (3702, 'CASHFLOW', 1, '000', '期末现金余
 insert into zq_KeyItemTable values (3703, 'CASHFLOW', 1, '000', '现金净增加额', 'A7', 7);
 insert into zq_DataArea values ('CASHFLOW', 1, 1, 'C5', 'C7');
 insert into zq_TitleArea values ('CASHFLOW', 1, 'A1', 'C3');
-insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'CASHFLOW', 1, 1, 'BQ', '本期数', 'C5', '=GETT("BALANCE,1,QC,XCOMPANY,0,0")');
-insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'CASHFLOW', 2, 1, 'BQ', '本期数', 'C6', '=GETT("BALANCE,1,QM,XCOMPANY,0,0")');
+insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'CASHFLOW', 1, 1, 'BQ', '本期数', 'C5', '=GETT("BALANCE,2,QC,XCOMPANY,0,0")');
+insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'CASHFLOW', 2, 1, 'BQ', '本期数', 'C6', '=GETT("BALANCE,2,QM,XCOMPANY,0,0")');
 insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'CASHFLOW', 3, 1, 'BQ', '本期数', 'C7', '=C6-C5');
 
 -- DUPON 杜邦分析: title A1:C3, headings in row 4, lines from row 5.
@@ -86,14 +86,14 @@ insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber,
 insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'DUPON', 5, 1, 'BQ', '本期数', 'C9', '=C13/C14');
 insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'DUPON', 6, 1, 'BQ', '本期数', 'C10', '=1');
 insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'DUPON', 7, 1, 'BQ', '本期数', 'C11', '=C15/C14*100');
-insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'DUPON', 8, 1, 'BQ', '本期数', 'C12', '=GETT("PROFIT,9,LJ,XCOMPANY,0,0")');
+insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'DUPON', 8, 1, 'BQ', '本期数', 'C12', '=GETT("PROFIT,16,LJ,XCOMPANY,0,0")');
 insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'DUPON', 9, 1, 'BQ', '本期数', 'C13', '=GETT("PROFIT,1,LJ,XCOMPANY,0,0")');
-insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'DUPON', 10, 1, 'BQ', '本期数', 'C14', '=GETT("BALANCE,8,QM,XCOMPANY,0,0")');
-insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'DUPON', 11, 1, 'BQ', '本期数', 'C15', '=GETT("BALANCE,12,QM,XCOMPANY,0,0")');
+insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'DUPON', 10, 1, 'BQ', '本期数', 'C14', '=GETT("BALANCE,16,QM,XCOMPANY,0,0")');
+insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'DUPON', 11, 1, 'BQ', '本期数', 'C15', '=GETT("BALANCE,29,QM,XCOMPANY,0,0")');
 insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'DUPON', 12, 1, 'BQ', '本期数', 'C16', '=C13');
 insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'DUPON', 13, 1, 'BQ', '本期数', 'C17', '=C14');
 insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'DUPON', 14, 1, 'BQ', '本期数', 'C18', '=C13');
-insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'DUPON', 15, 1, 'BQ', '本期数', 'C19', '=GETT("BALANCE,15,QM,XCOMPANY,0,0")');
+insert into ZQ_TABLEFORMULARTEMP (FcompNumber, fnumber, fxh, fgroup, FcolNumber, FcolName, fposition, fformular) values ('001', 'DUPON', 15, 1, 'BQ', '本期数', 'C19', '=GETT("BALANCE,33,QM,XCOMPANY,0,0")');
 
 -- The diagram field each DuPont cell feeds, in cell order; the last cell (所有者权益) feeds none.
 insert into zq_dupontprintrelation (Fxh, FfieldName) values (1, 'a');

@@ -31,15 +31,15 @@ insert into vx_IndexData (FTempNumber, Finterid, Fxh, FindexName, FisFact, FisCo
 insert into vx_chartData (FTempNumber, FinterId, Fxh, FChartType, Flabel, FlabelVisible, FseriesNo, Fcxh, FxSeriesType,
                           FxSeriesContent, Fmark, FMarkType, FGetType, FFix, FFormular)
   values ('CW-001', 1, 1, '柱图', '资产总计', 1, 1, 1, 'Bar', '2006年', 1, 'smsValue', '公式取数', '',
-          'GETT("BALANCE,8,QM,XCOMPANY,0,0")');
+          'GETT("BALANCE,16,QM,XCOMPANY,0,0")');
 insert into vx_chartData (FTempNumber, FinterId, Fxh, FChartType, Flabel, FlabelVisible, FseriesNo, Fcxh, FxSeriesType,
                           FxSeriesContent, Fmark, FMarkType, FGetType, FFix, FFormular)
   values ('CW-001', 1, 2, '柱图', '净利润', 1, 1, 2, 'Bar', '2006年', 1, 'smsValue', '公式取数', '',
-          'GETT("PROFIT,9,LJ,XCOMPANY,0,0")');
+          'GETT("PROFIT,16,LJ,XCOMPANY,0,0")');
 insert into vx_chartData (FTempNumber, FinterId, Fxh, FChartType, Flabel, FlabelVisible, FseriesNo, Fcxh, FxSeriesType,
                           FxSeriesContent, Fmark, FMarkType, FGetType, FFix, FFormular)
   values ('CW-002', 1, 1, '柱图', '负债合计', 1, 1, 1, 'Bar', '2006年', 1, 'smsValue', '公式取数', '',
-          'GETT("BALANCE,12,QM,XCOMPANY,0,0")');
+          'GETT("BALANCE,29,QM,XCOMPANY,0,0")');
 
 insert into vx_Scripter (Finterid, FtempNumber, Fscripter) values (1, 'CW-001', {{WORD_REPORT_SCRIPT}});
 insert into vx_Scripter (Finterid, FtempNumber, Fscripter) values (2, 'CW-002', {{WORD_REPORT_SCRIPT}});

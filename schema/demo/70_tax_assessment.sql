@@ -13,15 +13,15 @@ insert into vx_testTemp (FVocationType, FtypeName, FtempNumber, FTempName, Fpage
 insert into vx_testItem (FtempNumber, Fxh, FitemName, FtypeName, Fformular, Fnote)
   values ('NS-001', 1, '主营业务收入', 1, 'PROFIT,1,BQ', '本月收入与基期比较');
 insert into vx_testItem (FtempNumber, Fxh, FitemName, FtypeName, Fformular, Fnote)
-  values ('NS-001', 2, '净利润', 1, 'PROFIT,9,BQ', '本月净利润与基期比较');
+  values ('NS-001', 2, '净利润', 1, 'PROFIT,16,BQ', '本月净利润与基期比较');
 insert into vx_testItem (FtempNumber, Fxh, FitemName, FtypeName, Fformular, Fnote)
-  values ('NS-001', 3, '资产总计', 1, 'BALANCE,8,QM', '期末资产与基期比较');
+  values ('NS-001', 3, '资产总计', 1, 'BALANCE,16,QM', '期末资产与基期比较');
 insert into vx_testItem (FtempNumber, Fxh, FitemName, FtypeName, Fformular, Fnote)
   values ('NS-001', 4, '收入利润弹性系数', 2,
-  '((GETT("PROFIT,9,BQ,XCOMPANY,0,0")-GETT("PROFIT,9,BQ,XCOMPANY,J,J"))/GETT("PROFIT,9,BQ,XCOMPANY,J,J"))/((GETT("PROFIT,1,BQ,XCOMPANY,0,0")-GETT("PROFIT,1,BQ,XCOMPANY,J,J"))/GETT("PROFIT,1,BQ,XCOMPANY,J,J"))',
+  '((GETT("PROFIT,16,BQ,XCOMPANY,0,0")-GETT("PROFIT,16,BQ,XCOMPANY,J,J"))/GETT("PROFIT,16,BQ,XCOMPANY,J,J"))/((GETT("PROFIT,1,BQ,XCOMPANY,0,0")-GETT("PROFIT,1,BQ,XCOMPANY,J,J"))/GETT("PROFIT,1,BQ,XCOMPANY,J,J"))',
   '净利润变动率与收入变动率之比');
 insert into vx_testItem (FtempNumber, Fxh, FitemName, FtypeName, Fformular, Fnote)
-  values ('NS-001', 5, '销售净利率(%)', 2, 'GETT("PROFIT,9,LJ,XCOMPANY,0,0")/GETT("PROFIT,1,LJ,XCOMPANY,0,0")*100',
+  values ('NS-001', 5, '销售净利率(%)', 2, 'GETT("PROFIT,16,LJ,XCOMPANY,0,0")/GETT("PROFIT,1,LJ,XCOMPANY,0,0")*100',
   '本年累计净利润占收入的比例');
 
 insert into vx_testRules (FtempNumber, Fxh, FitemName, FruleName, Fupper, Flower, Fweight, Fnote)

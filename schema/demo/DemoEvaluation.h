@@ -1,5 +1,5 @@
 // The demo's comprehensive-evaluation content: the efficacy-coefficient template GX-001 (its
-// calculation and Word scripts), the display template of its qualitative report DXPJ and the
+// calculation and Word scripts), the display template of its qualitative report GX-DXPJ and the
 // judge template A-Test-001's script.
 #pragma once
 
@@ -19,7 +19,7 @@ std::string demoEvaluationScript();
 std::string demoEvaluationWordScript();
 // A-Test-001's judge script: its indicators, weights and scales as "<folder>\A-Test-001.doc".
 std::string demoJudgeScript();
-// .xlsx bytes of DXPJ 定性评价表: three qualitative items in rows 3-5, their grades in column 2
+// .xlsx bytes of GX-DXPJ 定性评价表: three qualitative items in rows 3-5, their grades in column 2
 // and their mean below.
 std::string demoQualitativeTemplate();
 

@@ -50,8 +50,8 @@ begin
   Name := Number;
   if Q.RecordCount > 0 then Name := Trim(Q.FieldByName('FtempName').AsString);
   Company := db.GetParamsToString(1);
-  AssetsValue := StrToFloat(db.GETT('BALANCE,8,QM,' + Company + ',0,0'));
-  ProfitValue := StrToFloat(db.GETT('PROFIT,9,LJ,' + Company + ',0,0'));
+  AssetsValue := StrToFloat(db.GETT('BALANCE,16,QM,' + Company + ',0,0'));
+  ProfitValue := StrToFloat(db.GETT('PROFIT,16,LJ,' + Company + ',0,0'));
   Assets := FormatFloat('#,##0.00', AssetsValue);
   Profit := FormatFloat('#,##0.00', ProfitValue);
 

@@ -150,8 +150,9 @@ TEST(Demo, IsqlShowsTheReportTablesSeedsAndTemplates) {
   std::ifstream in(out);
   const std::string listing((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   for (const std::string& want : std::vector<std::string>{"TEMPLATE BALANCE 资产负债表", "TEMPLATE PROFIT 利润表", "COMPANY 000", "COMPANY 001",
-                                  "COMPANY xCompany", "COUNTER AHEAD", "AREA BALANCE C5:C20", "AREA BALANCE D5:D20",
-                                  "AREA PROFIT C5:C13", "AREA PROFIT D5:D13",
+                                  "COMPANY xCompany", "COUNTER AHEAD", "AREA BALANCE C4:C20", "AREA BALANCE D4:D20",
+                                  "AREA BALANCE G4:G20", "AREA BALANCE H4:H20", "AREA PROFIT C4:C19",
+                                  "AREA PROFIT D4:D19", "AREA CASHFLOW C4:C18", "AREA ANALYSIS C4:C15",
                                   "FILE 5 001 " + std::to_string(fieldTypeFile().size()), "FCOMPNUMBER",
                                   "TEMPLATE ZZS 增值税纳税申报表", "AREA ZZS C5:C12", "LINK L001 1 6", "LINK T001 0 801",
                                   "INTERFACE ZZS 801 SCRIPT", "DISPLAY ZZS 1"})

@@ -48,12 +48,12 @@ using namespace fis;
 
 constexpr const char* kUsage =
     "usage: fiscana-demo DIR [--admin-password PASSWORD | --admin-password-stdin] [--ledger-year Y]\n"
-    "                        [--standard-content]\n"
     "  makes DIR/DBlib/DEMO.FDB (user ADMIN) and the catalogue DIR/AccountManage.dat that registers it,\n"
     "  encrypted with the build's catalogue password. Without a password option ADMIN gets\n"
     "  $FISCANA_DEMO_ADMIN_PASSWORD, or else the build's default. The ledgers cover Y-01 .. (Y+1)-03\n"
-    "  (Y is 2006 unless --ledger-year says otherwise). --standard-content writes the standard content\n"
-    "  (fiscana-content apply) before the statements are stored, and stores CASHFLOW and ANALYSIS too.\n";
+    "  (Y is 2006 unless --ledger-year says otherwise). The set carries the standard content\n"
+    "  (fiscana-content apply): BALANCE, PROFIT, CASHFLOW and ANALYSIS are stored for every month\n"
+    "  but the last.\n";
 
 // The demo account set as the catalogue lists it.
 constexpr const char* kSetName = "DEMO";
@@ -190,10 +190,9 @@ int run(const std::vector<std::string>& args) {
   std::string password;
   bool havePassword = false;
   int ledgerYear = 2006;
-  bool standardContent = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--standard-content") {
-      standardContent = true;
+      // Accepted for older scripts: the demo always carries the standard content.
     } else if (args[i] == "--ledger-year" && i + 1 < args.size()) {
       ledgerYear = std::atoi(args[++i].c_str());
       if (ledgerYear < 1990 || ledgerYear > 2100) return usage();
@@ -262,14 +261,14 @@ int run(const std::vector<std::string>& args) {
     for (const auto& l : ledgers) fs::remove(l, ec);
     throw;
   }
-  // With --standard-content: the standard content (the full statements, the derived reports,
-  // standard tables, indicators) replaces the seeded statements.
-  if (standardContent) runProgramTool("fiscana-content", {"apply", dir.string()});
+  // The standard content (the full statements, the derived reports, standard tables, indicators,
+  // the analysis, tax and evaluation templates) replaces the seeded statements.
+  runProgramTool("fiscana-content", {"apply", dir.string()});
   // The stored statements of both companies, filled from their ledgers by the preset formulas,
-  // for every month but the last of the ledgers (left for the newcomer to fill); with the
-  // standard content the derived reports after them, from the stored statements.
+  // for every month but the last of the ledgers (left for the newcomer to fill), and the derived
+  // reports after them, from the stored statements.
   runProgramTool("fiscana-formula", {"fill", "--config", dir.string(), "--reports",
-                                     standardContent ? "BALANCE,PROFIT,CASHFLOW,ANALYSIS" : "BALANCE,PROFIT", "--companies",
+                                     "BALANCE,PROFIT,CASHFLOW,ANALYSIS", "--companies",
                                      "001,002", "--from", std::to_string(ledgerYear) + "-01", "--to",
                                      std::to_string(ledgerYear + 1) + "-02"});
   // The sample statement file of the report input window: 002's stored June statement, written as

@@ -1,5 +1,5 @@
 // content_fetch_bench: the standard content on the demo. Makes a demo folder with
-// fiscana-demo --standard-content (timed: at most 30 s), then fills BALANCE and PROFIT of 001
+// fiscana-demo (timed: at most 30 s), then fills BALANCE and PROFIT of 001
 // for 2007-03 from the demo ledger by their preset formulas, as the formula fetch fills them
 // (timed: at most 1 s), and stores them. Prints both times; exit 1 when either is over its bound.
 #include <QCoreApplication>
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   QElapsedTimer t;
   t.start();
   const std::string command = (bin / "fiscana-demo").string() + " " + dir.string() +
-                              " --admin-password bench --standard-content > /dev/null";
+                              " --admin-password bench > /dev/null";
   if (std::system(command.c_str()) != 0) {
     std::fprintf(stderr, "fiscana-demo failed\n");
     return 1;
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     cells += grid->rowCount() * grid->columnCount();
   }
   const double fetchSeconds = t.elapsed() / 1000.0;
-  std::printf("fiscana-demo --standard-content: %.2f s (bound 30 s)\n", demoSeconds);
+  std::printf("fiscana-demo: %.2f s (bound 30 s)\n", demoSeconds);
   std::printf("BALANCE and PROFIT of 001 2007-03 filled and stored: %.3f s (bound 1 s, %d grid cells)\n",
               fetchSeconds, cells);
   app::CloseSession();

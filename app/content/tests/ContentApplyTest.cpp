@@ -228,7 +228,9 @@ TEST_F(ContentSetTest, AMalformedLineStopsWithItsFileAndLineAndWritesNothing) {
 
 TEST_F(ContentSetTest, TheToolStopsAtAMalformedLineWithItsFileAndLine) {
   const std::string root = brokenTree("content_broken_tool", "statements/10_BALANCE.tsv", 5, "title\tA6");
-  const std::string before = scalar("select FgroupCount from zq_TableManage where Fnumber='BALANCE'");
+  // The demo carries the content already: a mark on its BALANCE shows whether anything is written.
+  app::SQLCmd("update zq_TableManage set Fname='未改' where Fnumber='BALANCE'");
+  const std::string before = scalar("select Fname || ' ' || FgroupCount from zq_TableManage where Fnumber='BALANCE'");
   const std::string tool = std::string(std::getenv("FISCANA_BIN")) + "/fiscana-content";
   for (const char* command : {"check", "apply"}) {
     const std::string line = tool + " " + command + " " + demo + " --content " + root + " 2>&1";
@@ -240,8 +242,8 @@ TEST_F(ContentSetTest, TheToolStopsAtAMalformedLineWithItsFileAndLine) {
     EXPECT_NE(pclose(p), 0) << out;
     EXPECT_NE(out.find(root + "/statements/10_BALANCE.tsv:5: \"title\" needs 2 fields"), std::string::npos) << out;
   }
-  EXPECT_EQ(scalar("select FgroupCount from zq_TableManage where Fnumber='BALANCE'"), before);
-  EXPECT_EQ(before, "1");  // the demo's seeded statement is still there
+  EXPECT_EQ(scalar("select Fname || ' ' || FgroupCount from zq_TableManage where Fnumber='BALANCE'"), before);
+  EXPECT_EQ(before, "未改 2");  // the demo's statement, as marked, is still there
 }
 
 TEST_F(ContentSetTest, ExportedPackagesImportWithTheSameRowsOnceAndOnlyIntoTheirKind) {

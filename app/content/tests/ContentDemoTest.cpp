@@ -1,4 +1,4 @@
-// The demo made with the standard content (fiscana-demo --standard-content): the fifteen ledger
+// The demo, which carries the standard content (fiscana-demo): the fifteen ledger
 // months (2007-03 filled here as the formula fetch fills it) balance and tie out, the DuPont identities hold at 2006-12 and 2007-03, and the
 // indicators grade red, yellow and green as GradeIndicator says.
 #include <gtest/gtest.h>

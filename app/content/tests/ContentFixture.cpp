@@ -47,7 +47,7 @@ std::string ContentSetTest::standardContentDemo() {
     const std::string d = app::testing::freshFolder("content_standard_demo");
     std::filesystem::remove_all(d);
     const std::string command = std::string(std::getenv("FISCANA_BIN")) + "/fiscana-demo " + d +
-                                " --admin-password " + kPassword + " --standard-content > " + d + ".log 2>&1";
+                                " --admin-password " + kPassword + " > " + d + ".log 2>&1";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("fiscana-demo failed: see " + d + ".log");
     return d;
   }();

@@ -19,7 +19,7 @@ class ContentSetTest : public app::testing::SessionTest {
   void apply();  // the source tree's content
   // The demo folder the test works on: a fresh copy of the test program's demo.
   virtual std::string makeDemo();
-  // A demo folder made once per test program by fiscana-demo --standard-content.
+  // A demo folder made once per test program by fiscana-demo (which carries the standard content).
   static std::string standardContentDemo();
   static std::vector<std::string> rows(const std::string& sql) { return app::testing::queryRows(sql); }
   static std::string scalar(const std::string& sql) { return app::testing::queryScalar(sql); }

@@ -101,13 +101,15 @@ TEST_F(DupontWindowTest, AFirstAnalysisStoresTheSecondShows) {
     const char* text;
   } want[] = {{"a", "10.00%"}, {"b", "6.00%"},         {"c", "60.00%"},          {"d", "7.50%"},
               {"e", "0.80"},   {"f", "100.00%"},       {"g", "40.00%"},          {"h", "60,000.00"},
-              {"i", "800,000.00"}, {"k", "1,000,000.00"}, {"m", "400,000.00"},  {"n1", ""}};
+              {"i", "800,000.00"}, {"k", "1,000,000.00"}, {"m", "400,000.00"},  {"n", "800,000.00"},
+              {"n1", "800,000.00"}};
   for (const auto& c : want) EXPECT_EQ(label(*w, c.field), c.text) << c.field;
   // The print row holds the same figures.
   EXPECT_DOUBLE_EQ(w->figures().at("a"), 10);
   EXPECT_DOUBLE_EQ(w->figures().at("f"), 1);
-  // The last cell (所有者权益) has no relation row and feeds no field.
-  EXPECT_EQ(w->figures().size(), 14u);
+  // Every cell has its relation row and feeds its field.
+  EXPECT_EQ(w->figures().size(), 45u);
+  EXPECT_DOUBLE_EQ(w->figures().at("n1"), 800000);
 }
 
 TEST_F(DupontWindowTest, RecomputingAnExistingMonthAsks) {
@@ -120,7 +122,7 @@ TEST_F(DupontWindowTest, RecomputingAnExistingMonthAsks) {
   const struct {
     int answer;
     const char* stored;
-  } cases[] = {{com::kIdNo, "99"}, {com::kIdYes, "10"}};
+  } cases[] = {{com::kIdNo, "99"}, {com::kIdYes, "800000"}};  // the first cell: 主营业务收入
   for (const auto& c : cases) {
     messages->shown.clear();
     messages->answers = {c.answer};
@@ -138,14 +140,14 @@ TEST_F(DupontWindowTest, RelationRowsPairByTheirOrderNotByTheQuery) {
   storeDerived(9100);
   storeDerived(9000);
   const auto relations = rows("select Fxh, FfieldName from zq_dupontprintrelation order by Fxh");
-  ASSERT_EQ(relations.size(), 14u);
+  ASSERT_EQ(relations.size(), 45u);
   exec("delete from zq_dupontprintrelation");
   for (auto it = relations.rbegin(); it != relations.rend(); ++it) {
     const auto blank = it->find(' ');
     exec("insert into zq_dupontprintrelation (Fxh, FfieldName) values (" + it->substr(0, blank) + ", '" +
          it->substr(blank + 1) + "')");
   }
-  ASSERT_EQ(rows("select Fxh from zq_dupontprintrelation").front(), "14");  // the query returns them reversed
+  ASSERT_EQ(rows("select Fxh from zq_dupontprintrelation").front(), "45");  // the query returns them reversed
   auto w = dupont();
   w->Analyse();
   ASSERT_TRUE(w->Analyse());
@@ -194,11 +196,11 @@ TEST_F(DupontWindowTest, TheCalculationWindowStoresByMode) {
     EXPECT_TRUE(reports::ReportDataExists(2006, 12, c.stored, "001")) << c.kind;
     EXPECT_FALSE(reports::ReportDataExists(2006, 12, c.other, "001")) << c.kind;
   }
-  // ANALYSIS as stored: the four indicators of 2006-12.
-  sheet::SheetModel back(10, 4);
+  // ANALYSIS as stored: the indicators of 2006-12 (资产负债率 in row 6, 总资产周转率 in row 9).
+  sheet::SheetModel back(16, 4);
   reports::LoadReportDataToGrid(2006, 12, "ANALYSIS", "001", back);
-  EXPECT_EQ(back.cell(5, 3).text, "40");
-  EXPECT_EQ(back.cell(8, 3).text, "0.8");
+  EXPECT_EQ(back.cell(6, 3).text, "40");
+  EXPECT_EQ(back.cell(9, 3).text, "0.8");
   // Storing again asks; No keeps the stored report.
   TFEditAndCacu w(9000);
   w.yearSpin()->setValue(2006);
@@ -208,7 +210,7 @@ TEST_F(DupontWindowTest, TheCalculationWindowStoresByMode) {
   EXPECT_FALSE(w.Store());
   EXPECT_EQ(shown(), std::vector<std::string>{"2006年12月ANALYSIS已存在，是否覆盖？"});
   reports::LoadReportDataToGrid(2006, 12, "ANALYSIS", "001", back);
-  EXPECT_EQ(back.cell(5, 3).text, "40");
+  EXPECT_EQ(back.cell(6, 3).text, "40");
 }
 
 TEST_F(DupontWindowTest, TheCalculationWaitsThreeSecondsWithTheEventLoopRunning) {
@@ -230,7 +232,7 @@ TEST_F(DupontWindowTest, TheCalculationWaitsThreeSecondsWithTheEventLoopRunning)
   EXPECT_TRUE(w.isEnabled());
   EXPECT_EQ(shown(), std::vector<std::string>{"计算完毕!"});
   EXPECT_EQ(messages->shown.back().timeoutMs, 3000);
-  EXPECT_EQ(w.grid().cell(5, 3).value.number, 40);
+  EXPECT_EQ(w.grid().cell(6, 3).value.number, 40);  // 资产负债率
 }
 
 }  // namespace

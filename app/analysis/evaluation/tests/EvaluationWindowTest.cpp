@@ -1,6 +1,6 @@
 // 综合评测 and 测评报告 on the demo account set with the script host replaced by a recording
 // fake: the vectors the window sends, the template row it reads, the list it keeps, the
-// qualitative grid it takes from DXPJ's display template, and the judge report.
+// qualitative grid it takes from GX-DXPJ's display template, and the judge report.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -30,6 +30,9 @@
 
 namespace fis::analysis {
 namespace {
+
+// The standard content's evaluation, listed beside the demo's GX-001.
+const std::string kStandardEvaluation = "GXXS-001|企业绩效评价（功效系数法）";
 
 using com::Variant;
 using testing::IndicatorPacket;
@@ -78,7 +81,7 @@ class EvaluationWindowTest : public testing::AnalysisDbTest {
                           const std::string& word) {
     exec("insert into vx_testTemp (FVocationType, FtypeName, FtempNumber, FTempName, Fscripter_c, Fscripter_W, "
          "FQualitativeName, FstartRow, FendRow, FcolCount) values ('" + industry + "', '功效系数评价法', '" + number +
-         "', '行业模板', '" + calc + "', '" + word + "', 'DXPJ', 3, 5, 2)");
+         "', '行业模板', '" + calc + "', '" + word + "', 'GX-DXPJ', 3, 5, 2)");
   }
   std::unique_ptr<TFtestGrade> open() {
     auto w = std::make_unique<TFtestGrade>();
@@ -95,7 +98,7 @@ class EvaluationWindowTest : public testing::AnalysisDbTest {
 
 TEST_F(EvaluationWindowTest, ThreeStepsFillThePanelsFromTheQualitativeGrid) {
   auto w = open();
-  EXPECT_EQ(listItems(w->templateList()), std::vector<std::string>{"GX-001|企业绩效综合评价"});
+  EXPECT_EQ(listItems(w->templateList()), (std::vector<std::string>{"GX-001|企业绩效综合评价", kStandardEvaluation}));
   ASSERT_TRUE(w->templateList()->checkNumber("GX-001"));
   EXPECT_EQ(StdTemplate, "GX-001");
   EXPECT_EQ(w->pages()->tabText(w->pages()->currentIndex()).toStdString(), "定性评测数据");
@@ -192,7 +195,7 @@ TEST_F(EvaluationWindowTest, TheIndustryChangesTheListOnlyWhenItIsReloaded) {
   for (const char* t : {"vx_testItem", "vx_testRules", "vx_testResult"})
     exec(std::string("insert into ") + t + " (FtempNumber, Fxh) values ('GZ-0000', 1)");
   auto w = open();
-  const std::vector<std::string> all{"GX-001|企业绩效综合评价", "GZ-0000|行业模板"};
+  const std::vector<std::string> all{"GX-001|企业绩效综合评价", kStandardEvaluation, "GZ-0000|行业模板"};
   EXPECT_EQ(listItems(w->templateList()), all);
   ASSERT_TRUE(w->industryTree()->selectCode("0101"));
   EXPECT_EQ(w->industryText(), "0101 制造业");
@@ -248,7 +251,7 @@ TEST_F(EvaluationWindowTest, PackagesOfTheirKindReloadTheListForTheChosenIndustr
   EXPECT_FALSE(w->ImportTemplates(exportAs("纳税评估")));
   EXPECT_EQ(shown(), std::vector<std::string>{kEvaluationKind.refusal});
   EXPECT_EQ(scalar("select count(*) from vx_testTemp where FtempNumber='GZ-IMP'"), "0");
-  EXPECT_EQ(listItems(w->templateList()), std::vector<std::string>{"GX-001|企业绩效综合评价"});
+  EXPECT_EQ(listItems(w->templateList()), (std::vector<std::string>{"GX-001|企业绩效综合评价", kStandardEvaluation}));
 
   messages->shown.clear();
   ASSERT_TRUE(w->ImportTemplates(exportAs("功效系数评价法")));

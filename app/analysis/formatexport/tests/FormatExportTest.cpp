@@ -90,7 +90,7 @@ TEST_F(FormatExportTest, ExportedWorkbookHoldsTitleAndMerges) {
   const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split('\n');
   ASSERT_GE(lines.size(), 3);
   EXPECT_EQ(lines[0].toStdString(), "资产负债表");
-  EXPECT_TRUE(lines[1].split(' ').contains("A1:D1")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].split(' ').contains("A1:H1")) << lines[1].toStdString();  // the title over both groups
   EXPECT_EQ(lines[2].toStdString(), "货币资金");
 }
 

@@ -42,10 +42,32 @@ void AnalysisDbTest::SetUp() {
   ASSERT_TRUE(app::testing::useDemo(demo(), "", &why)) << why;
   exec("delete from zq_FinanceDataEntry where finterid in (select Finterid from zq_FinanceData where Fnumber in "
        "('ANALYSIS','CASHFLOW','DUPON','TESTIND'))");
-  // The demo's four indicators of 0101, as seeded.
+  // Four indicators of 0101 with the demo's standards, over the stored statements (the standard
+  // library's rows 1-4 made into them): 资产负债率, 总资产净利率, 净资产收益率, 总资产周转率.
   exec("delete from zq_indexLib where FvocationNumber<>'0101' or Fxh>4");
-  exec("update zq_indexLib set Fid=Fxh, FName=(case Fxh when 1 then '资产负债率' when 2 then '总资产净利率' when 3 then "
-       "'净资产收益率' else '总资产周转率' end)");
+  struct Indicator {
+    int xh;
+    const char *kind, *name, *formula, *standard, *redYellow, *yellowGreen, *max;
+  };
+  const Indicator four[] = {
+      {1, "偿债能力", "资产负债率", "GETT(\"BALANCE,29,QM,XCOMPANY,0,0\")/GETT(\"BALANCE,16,QM,XCOMPANY,0,0\")*100", "50", "70",
+       "60", "100"},
+      {2, "盈利能力", "总资产净利率", "GETT(\"PROFIT,16,LJ,XCOMPANY,0,0\")/GETT(\"BALANCE,16,QM,XCOMPANY,0,0\")*100", "5", "3",
+       "5", "20"},
+      {3, "盈利能力", "净资产收益率", "GETT(\"PROFIT,16,LJ,XCOMPANY,0,0\")/GETT(\"BALANCE,33,QM,XCOMPANY,0,0\")*100", "12",
+       "8", "12", "30"},
+      {4, "营运能力", "总资产周转率", "GETT(\"PROFIT,1,LJ,XCOMPANY,0,0\")/GETT(\"BALANCE,16,QM,XCOMPANY,0,0\")", "1.2", "1",
+       "1.5", "3"},
+  };
+  const std::string script =
+      "'jv:=cds.FieldByName(''Fformular'').asstring;' || ascii_char(10) || ascii_char(13) || 'xx:= "
+      "StrToFloat(getvalue(jv));' || ascii_char(10) || ascii_char(13) || 'cds.edit;' || ascii_char(10) || "
+      "ascii_char(13) || 'cds.FieldByName(''Fvalue'').asfloat:= xx;'";
+  for (const Indicator& i : four)
+    exec(std::string("update zq_indexLib set Fid=Fxh, FkindName='") + i.kind + "', FName='" + i.name + "', Fformular='" +
+         i.formula + "', Fscripter=" + script + ", FValue=0, Fstandard=" + i.standard + ", fRedYellow=" + i.redYellow +
+         ", fYellowGreen=" + i.yellowGreen + ", FMax=" + i.max + ", FMin=0, fResult=0, fdegreen=0 where "
+         "FvocationNumber='0101' and Fxh=" + std::to_string(i.xh));
   exec("delete from zq_FinanceData where Fnumber in ('ANALYSIS','CASHFLOW','DUPON','TESTIND')");
 }
 

@@ -237,8 +237,8 @@ TEST_F(IndicatorWindowTest, TickingAnotherIndustryAsksAboutUnsavedEdits) {
     std::string stored;  // the first indicator's name in the database afterwards
   } cases[] = {
       {"keep the current industry", com::kIdCancel, "0101|制造业;", 4, "资产负债率"},
-      {"discard", com::kIdNo, "01|工业;", 0, "资产负债率"},
-      {"save first", com::kIdYes, "01|工业;", 0, "负债比率"},
+      {"discard", com::kIdNo, "01|制造业;", 0, "资产负债率"},
+      {"save first", com::kIdYes, "01|制造业;", 0, "负债比率"},
   };
   for (const auto& c : cases) {
     exec("update zq_indexLib set FName='资产负债率' where FvocationNumber='0101' and Fxh=1");

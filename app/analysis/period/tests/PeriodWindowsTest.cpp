@@ -143,12 +143,12 @@ TEST_F(PeriodWindows, TicksDrawRowsAndExportWritesPageAndPicture) {
   EXPECT_TRUE(said.contains("选择|项目名称|单位名称|2006年|2007年|四季度|一季度|11月|12月|1月|2月")) << said.toStdString();
   EXPECT_TRUE(said.contains("True")) << said.toStdString();
 
-  // 32 rows: the 22nd and later are refused and stay unticked.
+  // 34 rows (the 17 lines of 资产 for each company): the 22nd and later are refused and stay unticked.
   messages->shown.clear();
   auto t = open(Kind::Trend, "report=BALANCE;column=QM;items=*;companies=001,002;period=2006-11;to=2006-12;run;tick=*");
-  EXPECT_EQ(t->grid->rowCount(), 32);
+  EXPECT_EQ(t->grid->rowCount(), 34);
   EXPECT_EQ(t->selection->recordCount(), 21);
-  EXPECT_EQ(messages->texts(), std::vector<std::string>(11, "选择超过了20行"));
+  EXPECT_EQ(messages->texts(), std::vector<std::string>(13, "选择超过了20行"));
   EXPECT_EQ(t->grid->cellText(20, 0), "1");
   EXPECT_EQ(t->grid->cellText(21, 0), "0");
 

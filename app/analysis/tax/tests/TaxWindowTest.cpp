@@ -35,6 +35,9 @@
 namespace fis::analysis {
 namespace {
 
+// The standard content's assessment, listed beside the demo's NS-001.
+const std::string kStandardAssessment = "NSPG-001|纳税评估";
+
 using com::Variant;
 using testing::AnalysisDbTest;
 
@@ -118,11 +121,13 @@ TEST_F(TaxWindowTest, OpenFillsTheTreeTheListAndTheBoxes) {
   ASSERT_EQ(t->topLevelItemCount(), 1);
   QTreeWidgetItem* root = t->topLevelItem(0);
   EXPECT_EQ(root->text(0).toStdString(), "行业分类");
-  ASSERT_EQ(root->childCount(), 1);
-  EXPECT_EQ(root->child(0)->text(0).toStdString(), "01 工业");
-  ASSERT_EQ(root->child(0)->childCount(), 1);
-  EXPECT_EQ(root->child(0)->child(0)->text(0).toStdString(), "0101 制造业");
-  EXPECT_EQ(items(w->templateList()), (std::vector<std::string>{"NS-001|企业纳税评估"}));
+  // 全行业, then the sections of GB/T 4754-2002 with their divisions.
+  ASSERT_EQ(root->childCount(), 21);
+  EXPECT_EQ(root->child(0)->text(0).toStdString(), "0000 全行业");
+  EXPECT_EQ(root->child(1)->text(0).toStdString(), "01 制造业");
+  ASSERT_GE(root->child(1)->childCount(), 1);
+  EXPECT_EQ(root->child(1)->child(0)->text(0).toStdString(), "0101 制造业");
+  EXPECT_EQ(items(w->templateList()), (std::vector<std::string>{"NS-001|企业纳税评估", kStandardAssessment}));
   EXPECT_EQ(w->industryText(), "0000 全行业");
   EXPECT_EQ(w->sizeText(), "大型企业");
   EXPECT_EQ(StdSize, "大型企业");
@@ -150,18 +155,19 @@ TEST_F(TaxWindowTest, OpenFillsTheTreeTheListAndTheBoxes) {
 
 // Rows stored children first still nest under their parents: the industries are read by code.
 TEST_F(TaxWindowTest, IndustriesStoredOutOfOrderNestByCode) {
-  exec("insert into vx_vocation (FNumber, FName, Fdetail) values ('0202', '零售业', 1)");
-  exec("insert into vx_vocation (FNumber, FName, Fdetail) values ('0201', '批发业', 1)");
-  exec("insert into vx_vocation (FNumber, FName, Fdetail) values ('02', '商业', 0)");
+  // A section of codes the standard list leaves free, after all of it.
+  exec("insert into vx_vocation (FNumber, FName, Fdetail) values ('9902', '零售业', 1)");
+  exec("insert into vx_vocation (FNumber, FName, Fdetail) values ('9901', '批发业', 1)");
+  exec("insert into vx_vocation (FNumber, FName, Fdetail) values ('99', '商业', 0)");
   auto w = open();
-  exec("delete from vx_vocation where FNumber like '02%'");
+  exec("delete from vx_vocation where FNumber like '99%'");
   QTreeWidgetItem* root = w->industryTree()->topLevelItem(0);
-  ASSERT_EQ(root->childCount(), 2);
-  QTreeWidgetItem* trade = root->child(1);
-  EXPECT_EQ(trade->text(0).toStdString(), "02 商业");
+  ASSERT_EQ(root->childCount(), 22);
+  QTreeWidgetItem* trade = root->child(21);
+  EXPECT_EQ(trade->text(0).toStdString(), "99 商业");
   ASSERT_EQ(trade->childCount(), 2);
-  EXPECT_EQ(trade->child(0)->text(0).toStdString(), "0201 批发业");
-  EXPECT_EQ(trade->child(1)->text(0).toStdString(), "0202 零售业");
+  EXPECT_EQ(trade->child(0)->text(0).toStdString(), "9901 批发业");
+  EXPECT_EQ(trade->child(1)->text(0).toStdString(), "9902 零售业");
 }
 
 TEST_F(TaxWindowTest, AssessmentOfTheDemoCompany) {
@@ -263,7 +269,11 @@ TEST_F(TaxWindowTest, OneTemplateCheckedAtATime) {
   addTemplate("NS-T4", 3, "一|二|三", "begin end.");
   auto w = open();
   TemplateCheckList* l = w->templateList();
-  ASSERT_EQ(l->count(), 2);
+  ASSERT_EQ(l->count(), 3);  // NS-001, the standard NSPG-001 and NS-T4
+  ASSERT_EQ(l->item(0)->text().toStdString(), "NS-001|企业纳税评估");
+  int t4 = 1;
+  while (t4 < l->count() && l->item(t4)->text().toStdString() != "NS-T4|测试模板") ++t4;
+  ASSERT_LT(t4, l->count());
   std::vector<std::string> checked;
   auto chained = l->onChecked;
   l->onChecked = [&](const std::string& item) {
@@ -273,18 +283,18 @@ TEST_F(TaxWindowTest, OneTemplateCheckedAtATime) {
   l->item(0)->setCheckState(Qt::Checked);
   EXPECT_EQ(w->pages()->count(), 2);
   EXPECT_EQ(StdTemplate, "NS-001");
-  l->item(1)->setCheckState(Qt::Checked);
+  l->item(t4)->setCheckState(Qt::Checked);
   EXPECT_EQ(l->item(0)->checkState(), Qt::Unchecked);
   EXPECT_EQ(l->checkedText(), "NS-T4|测试模板");
   EXPECT_EQ(StdTemplate, "NS-T4");
   EXPECT_EQ(w->pages()->count(), 3);
   EXPECT_EQ(checked, (std::vector<std::string>{"NS-001|企业纳税评估", "NS-T4|测试模板"}));
-  l->item(1)->setCheckState(Qt::Unchecked);
+  l->item(t4)->setCheckState(Qt::Unchecked);
   EXPECT_EQ(l->checkedNumber(), "");
   EXPECT_EQ(checked.size(), 2u);
   // A number without its template row builds no pages.
   exec("delete from vx_testTemp where FtempNumber='NS-T4'");
-  l->item(1)->setCheckState(Qt::Checked);
+  l->item(t4)->setCheckState(Qt::Checked);
   EXPECT_EQ(w->pages()->count(), 3);
 }
 
@@ -363,7 +373,7 @@ TEST_F(TaxWindowTest, DeletionRemovesTheFourTablesInOneBatch) {
   EXPECT_EQ(counting->count("ExecMultiSQL"), 1);
   EXPECT_EQ(counting->count("SQLCmd"), 0);
   for (const char* t : {"vx_testTemp", "vx_testItem", "vx_testRules", "vx_testResult"}) EXPECT_EQ(count(t), "0") << t;
-  EXPECT_EQ(items(w->templateList()), (std::vector<std::string>{"NS-001|企业纳税评估"}));
+  EXPECT_EQ(items(w->templateList()), (std::vector<std::string>{"NS-001|企业纳税评估", kStandardAssessment}));
 }
 
 TEST_F(TaxWindowTest, PackagesOfTheirKindOnly) {
@@ -401,7 +411,8 @@ TEST_F(TaxWindowTest, PackagesOfTheirKindOnly) {
   messages->answers = {com::kIdOk};
   ASSERT_TRUE(w->ImportTemplates(exportAs("纳税评估")));
   EXPECT_EQ(shown(), (std::vector<std::string>{"模板导入完成"}));
-  EXPECT_EQ(items(w->templateList()), (std::vector<std::string>{"NS-001|企业纳税评估", "NS-T3|企业纳税评估"}));
+  EXPECT_EQ(items(w->templateList()),
+            (std::vector<std::string>{"NS-001|企业纳税评估", kStandardAssessment, "NS-T3|企业纳税评估"}));
   EXPECT_EQ(scalar("select count(*) from vx_testItem where FtempNumber='NS-T3'"), "5");
   EXPECT_EQ(scalar("select count(*) from vx_testDispStruc where FTempNumber='NS-T3'"), "8");
 }
@@ -439,16 +450,16 @@ TEST_F(TaxWindowTest, DateTypeIniInTheSettingsFolder) {
 
 TEST_F(TaxWindowTest, WarningStandardsOfTheChoice) {
   auto w = open();
-  choose(*w);
+  choose(*w, "NSPG-001");  // the standard 预警指标值 of 0101, 大型企业, 全国
   ASSERT_TRUE(w->OpenStandards(false));
   auto* d = w->findChild<TFdispStandard*>();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(StdCaller, 2);
   ASSERT_EQ(d->pages()->count(), 1);
-  EXPECT_EQ(d->pages()->tabText(0).toStdString(), "预警指标值表");
-  EXPECT_EQ(d->grid(1)->cell(5, 1).text.toStdString(), "收入利润弹性系数");
-  EXPECT_EQ(d->grid(1)->cell(6, 2).text.toStdString(), "8");
-  EXPECT_EQ(d->grid(1)->cell(6, 3).text.toStdString(), "30");
+  EXPECT_EQ(d->pages()->tabText(0).toStdString(), "预警指标值");
+  EXPECT_EQ(d->grid(1)->cell(6, 1).text.toStdString(), "收入成本变动弹性系数");
+  EXPECT_EQ(d->grid(1)->cell(6, 3).text.toStdString(), "0.8");
+  EXPECT_EQ(d->grid(1)->cell(6, 4).text.toStdString(), "1.2");
   d->close();
 }
 

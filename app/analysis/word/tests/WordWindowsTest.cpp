@@ -133,7 +133,7 @@ TEST_F(WordWindowsTest, AnalysisReportOfTwoTemplatesBehindTheCover) {
   ASSERT_TRUE(fs::exists(report));
   const std::string d = dumpDocx(report);
   for (const char* line : {"P|Title|演示公司甲", "P|Heading1|财务状况分析", "P|Heading1|偿债能力分析", "1,000,000.00",
-                           "60,000.00", "PICTURES|2", "SECTIONS|3"})
+                           "60,000.00", "PICTURES|3", "SECTIONS|3"})  // CW-001's two charts, CW-002's one
     EXPECT_NE(d.find(line), std::string::npos) << line << "\n" << d;
   // The contents list both headings before the first of them.
   const size_t contents = d.find("偿债能力分析");

@@ -65,8 +65,12 @@ TEST_F(ArchiveTest, TheRangeTakesItsBoundsAndCrossesTheYear) {
 TEST_F(ArchiveTest, TheDemoCompanyHasEveryMonthUpToFebruary2007) {
   auto w = window("reports=BALANCE,PROFIT;company=001;from=2006-01;to=2007-03;run");
   ASSERT_EQ(w->pages()->count(), 2);
-  EXPECT_EQ(w->pages()->tabText(1), "利润表");
+  // The pages in the report list's order: PROFIT stands before BALANCE there.
+  EXPECT_EQ(w->pages()->tabText(0), "利润表");
+  EXPECT_EQ(w->pages()->tabText(1), "资产负债表");
   EXPECT_EQ(table(w->pageGrid(2)),
+            (std::vector<std::string>{"2006|ok ok ok ok ok ok ok ok ok ok ok ok ", "2007|ok ok . . . . . . . . . . "}));
+  EXPECT_EQ(table(w->pageGrid(1)),
             (std::vector<std::string>{"2006|ok ok ok ok ok ok ok ok ok ok ok ok ", "2007|ok ok . . . . . . . . . . "}));
   // a second query frees the pages of the first
   w->applyOpenArgs(app::OpenArgs::parse("reports=PROFIT;run"));

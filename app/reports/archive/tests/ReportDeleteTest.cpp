@@ -105,8 +105,8 @@ TEST_F(ArchiveTest, TwoSelectedRowsOfTwoCompaniesGoInOneBatchTheOthersStay) {
   EXPECT_TRUE(storedCells(2007, 1, "BALANCE", "002").empty());
   EXPECT_EQ(scalar("select count(*) from zq_FinanceDataEntry where FinterId=" + id001), "0");
   EXPECT_EQ(storedCells(2006, 12, "BALANCE", "002"), kept);
-  EXPECT_EQ(storedCells(2007, 1, "BALANCE", "001").size(), 32u);
-  EXPECT_EQ(storedCells(2006, 12, "PROFIT", "001").size(), 18u);  // another report of the same key
+  EXPECT_EQ(storedCells(2007, 1, "BALANCE", "001").size(), 68u);
+  EXPECT_EQ(storedCells(2006, 12, "PROFIT", "001").size(), 32u);  // another report of the same key
 }
 
 TEST_F(ArchiveTest, RefusalsAndAnswerNo) {
@@ -124,7 +124,7 @@ TEST_F(ArchiveTest, RefusalsAndAnswerNo) {
   messages->shown.clear();
   messages->answers = {com::kIdNo};
   EXPECT_FALSE(w->DeleteSelected());
-  EXPECT_EQ(storedCells(2006, 12, "BALANCE", "001").size(), 32u);
+  EXPECT_EQ(storedCells(2006, 12, "BALANCE", "001").size(), 68u);
   EXPECT_EQ(listed(*w), (std::vector<std::string>{"2006-12 001 *"}));
 
   for (int i = 0; i < w->companyList()->count(); ++i) w->companyList()->item(i)->setCheckState(Qt::Unchecked);
@@ -147,8 +147,8 @@ TEST_F(ArchiveTest, AFailedBatchKeepsEveryRowInTheStoreAndInTheList) {
   messages->shown.clear();
   EXPECT_ANY_THROW(w->DeleteSelected());
   EXPECT_EQ(listed(*w), (std::vector<std::string>{"2006-12 001 *", "2006-12 002 *"}));
-  EXPECT_EQ(storedCells(2006, 12, "BALANCE", "001").size(), 32u);
-  EXPECT_EQ(storedCells(2006, 12, "BALANCE", "002").size(), 32u);
+  EXPECT_EQ(storedCells(2006, 12, "BALANCE", "001").size(), 68u);
+  EXPECT_EQ(storedCells(2006, 12, "BALANCE", "002").size(), 68u);
   for (const std::string& t : shownTexts()) EXPECT_NE(t, "删除成功");
 }
 
@@ -162,7 +162,7 @@ TEST_F(ArchiveTest, AReportNumberWithAQuote) {
   messages->answers = {com::kIdYes};
   ASSERT_TRUE(w->DeleteSelected());
   EXPECT_EQ(scalar("select count(*) from zq_FinanceData where Fnumber='B''X'"), "0");
-  EXPECT_EQ(storedCells(2006, 6, "BALANCE", "002").size(), 32u);
+  EXPECT_EQ(storedCells(2006, 6, "BALANCE", "002").size(), 68u);
 }
 
 TEST_F(ArchiveTest, TheCompanyListFollowsTheConsolidatedFlag) {

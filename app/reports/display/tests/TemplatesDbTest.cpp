@@ -21,18 +21,19 @@ struct Layout {
   const char* report;
   int type;
   const char* title;
-  const char* firstItem;
-  int lastRow;
+  int columns;  // the title spans them
+  const char* firstItem;  // the first item line, row 5
+  int lastRow, lastColumn;  // where the last item's name stands
   const char* lastItem;
-  const char* heading;
+  const char* heading;  // the heading of column C, row 3
 };
 
 TEST_F(StoreTest, SeededTemplatesLayOutTheStatements) {
   const Layout cases[] = {
-      {"BALANCE", 1, "资产负债表", "货币资金", 20, "负债和所有者权益总计", "期末数"},
-      {"BALANCE", 3, "Balance Sheet", "Cash", 20, "Total liabilities and owners' equity", "Closing balance"},
-      {"PROFIT", 1, "利润表", "主营业务收入", 13, "净利润", "本期数"},
-      {"profit", 3, "Income Statement", "Revenue from main operations", 13, "Net profit", "This period"},
+      {"BALANCE", 1, "资产负债表", 8, "货币资金", 20, 5, "负债和所有者权益总计", "年初数"},
+      {"BALANCE", 3, "Balance Sheet", 8, "Cash", 20, 5, "Total liabilities and owners' equity", "Opening balance"},
+      {"PROFIT", 1, "利润表", 4, "主营业务成本", 19, 1, "净利润", "本期数"},
+      {"profit", 3, "Income Statement", 4, "Cost of main operations", 19, 1, "Net profit", "This period"},
   };
   for (const Layout& c : cases) {
     SCOPED_TRACE(std::string(c.report) + " " + std::to_string(c.type));
@@ -42,12 +43,13 @@ TEST_F(StoreTest, SeededTemplatesLayOutTheStatements) {
     EXPECT_TRUE(g->cell(1, 1).format.bold);
     EXPECT_GT(g->cell(1, 1).format.fontSize, 12);
     EXPECT_EQ(g->cell(1, 1).format.hAlign, sheet::HAlign::Center);
-    ASSERT_NE(g->spanAt(1, 4), nullptr);
-    EXPECT_EQ(*g->spanAt(1, 4), (sheet::Span{1, 1, 1, 4}));
-    EXPECT_EQ(g->cellText(4, 3), QString::fromUtf8(c.heading));
+    ASSERT_NE(g->spanAt(1, c.columns), nullptr);
+    EXPECT_EQ(*g->spanAt(1, c.columns), (sheet::Span{1, 1, 1, c.columns}));
+    EXPECT_EQ(g->cellText(3, 3), QString::fromUtf8(c.heading));
     EXPECT_EQ(g->cellText(5, 1), QString::fromUtf8(c.firstItem));
-    EXPECT_EQ(g->cellText(c.lastRow, 1), QString::fromUtf8(c.lastItem));
+    EXPECT_EQ(g->cellText(c.lastRow, c.lastColumn), QString::fromUtf8(c.lastItem));
     EXPECT_EQ(g->cell(5, 3).format.numberFormat, QStringLiteral("###,##0.00;-###,##0.00; "));
+    EXPECT_EQ(g->cell(c.lastRow, 4).format.numberFormat, QStringLiteral("###,##0.00;-###,##0.00; "));
     EXPECT_EQ(g->cell(c.lastRow, 4).format.hAlign, sheet::HAlign::Right);
     EXPECT_GT(g->columnWidth(1), g->columnWidth(2));
     EXPECT_EQ(g->rowCount(), c.lastRow);
@@ -93,8 +95,8 @@ TEST_F(StoreTest, DataAreaFormatsAndTheStoreKeepsTheFigures) {
   auto g = grid();
   ASSERT_TRUE(LoadDisplayTemplate("BALANCE", 1, *g));
   const std::vector<QRect> areas = DataAreaRects("BALANCE");
-  ASSERT_EQ(areas.size(), 2u);
-  EXPECT_EQ(areas[0], QRect(QPoint(3, 5), QPoint(3, 20)));
+  ASSERT_EQ(areas.size(), 4u);  // 年初数 and 期末数 of both groups
+  EXPECT_EQ(areas[0], QRect(QPoint(3, 4), QPoint(3, 20)));
   g->setText(5, 3, QStringLiteral("1234.5"));
   g->setText(5, 4, QStringLiteral("1000"));
   g->setText(6, 3, QStringLiteral("0"));

@@ -32,7 +32,7 @@ TEST_F(ReportsTest, ReadingTheDecemberBalanceSheetShowsItsFiguresAndPassesTheRul
   struct Case {
     int row, column;
     const char* shown;
-  } cases[] = {{5, 1, "货币资金"}, {5, 3, "120,000.00"}, {12, 3, "1,000,000.00"}, {12, 4, "1,003,000.00"}};
+  } cases[] = {{5, 1, "货币资金"}, {5, 4, "120,000.00"}, {19, 4, "1,000,000.00"}, {19, 3, "1,003,000.00"}, {20, 8, "1,000,000.00"}};
   for (const Case& c : cases) EXPECT_EQ(w->workingGrid().displayText(c.row, c.column).toStdString(), c.shown);
   EXPECT_TRUE(shownTexts().empty());
   w->verifyBox()->setChecked(true);
@@ -56,7 +56,7 @@ TEST_F(ReportsTest, TheEnglishVariantShowsTheSameFiguresButCannotBeSaved) {
   auto w = window("report=BALANCE;company=001;period=2006-12;type=3;run");
   EXPECT_EQ(w->currentType(), 3);
   EXPECT_EQ(w->workingGrid().cellText(5, 1), "Cash");
-  EXPECT_EQ(w->workingGrid().displayText(5, 3), "120,000.00");
+  EXPECT_EQ(w->workingGrid().displayText(5, 4), "120,000.00");
   const auto stored = storedCells(2006, 12, "BALANCE", "001");
   messages->shown.clear();
   EXPECT_FALSE(w->SaveReport());
@@ -70,7 +70,7 @@ TEST_F(ReportsTest, PresetFormulasRecalculatedEqualTheLedgerFormulasOfTheChosenC
   exec("update zq_FinanceDataEntry set Fvalue='0' where FinterId=(select Finterid from zq_FinanceData where "
        "Fyear=2006 and Fperiod=6 and Fnumber='BALANCE' and FcompNumber='002')");
   auto w = window("report=BALANCE;company=002;period=2006-06;run");
-  EXPECT_EQ(w->workingGrid().displayText(5, 3), "");
+  EXPECT_EQ(w->workingGrid().displayText(5, 4), "");
   w->formulaBox()->setChecked(true);  // reads again with the preset formulas over the figures
   FormulaCompany = "001";
   messages->shown.clear();
@@ -83,10 +83,11 @@ TEST_F(ReportsTest, PresetFormulasRecalculatedEqualTheLedgerFormulasOfTheChosenC
 
   const auto presets = rows("select fposition, fformular from ZQ_TABLEFORMULARTEMP where FcompNumber='0' and "
                             "fnumber='BALANCE' order by fxh");
-  ASSERT_EQ(presets.size(), 32u);
+  ASSERT_EQ(presets.size(), 68u);
   int ledgerLines = 0;
   for (const std::string& p : presets) {
-    const std::string position = p.substr(0, p.find(' ')), formula = p.substr(p.find(' ') + 2);
+    const size_t blank = p.find(' ');  // "C4 " for a cell without a formula
+    const std::string position = p.substr(0, blank), formula = blank + 2 <= p.size() ? p.substr(blank + 2) : "";
     if (formula.rfind("Acct(", 0) != 0) continue;
     SCOPED_TRACE(position + " " + formula);
     int column = 0, row = 0;
@@ -102,14 +103,14 @@ TEST_F(ReportsTest, PresetFormulasRecalculatedEqualTheLedgerFormulasOfTheChosenC
   }
   EXPECT_GE(ledgerLines, 16);
   // The totals settle too: 002's June figures of the demo.
-  EXPECT_EQ(w->workingGrid().displayText(12, 3), "485,000.00");
-  EXPECT_EQ(w->workingGrid().displayText(20, 3), "485,000.00");
+  EXPECT_EQ(w->workingGrid().displayText(19, 4), "485,000.00");  // 资产总计
+  EXPECT_EQ(w->workingGrid().displayText(20, 8), "485,000.00");  // 负债和所有者权益总计
   w->verifyBox()->setChecked(true);
   messages->shown.clear();
   messages->answers = {com::kIdYes};
   EXPECT_TRUE(w->SaveReport());
   EXPECT_EQ(scalar("select e.Fvalue from zq_FinanceDataEntry e join zq_FinanceData h on h.Finterid=e.FinterId where "
-                   "h.Fyear=2006 and h.Fperiod=6 and h.Fnumber='BALANCE' and h.FcompNumber='002' and e.Fposition='C12'"),
+                   "h.Fyear=2006 and h.Fperiod=6 and h.Fnumber='BALANCE' and h.FcompNumber='002' and e.Fposition='D19'"),
             "485000");
 }
 

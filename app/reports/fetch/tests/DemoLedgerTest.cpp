@@ -28,20 +28,20 @@ struct Line {
   enum Kind { End, YearBegin, PeriodProfit, YearProfit } kind;
 };
 const std::vector<Line> kBalance{
-    {"C5", "'1001','1002','1012'", Line::End},      {"C6", "'1122'", Line::End},
-    {"C7", "'1403','1405'", Line::End},             {"C9", "'1601'", Line::End},
-    {"C13", "'2001'", Line::End},                   {"C14", "'2202'", Line::End},
-    {"C15", "'2221'", Line::End},                   {"C17", "'4001'", Line::End},
-    {"C18", "'4103','4104'", Line::End},            {"D5", "'1001','1002','1012'", Line::YearBegin},
-    {"D6", "'1122'", Line::YearBegin},              {"D7", "'1403','1405'", Line::YearBegin},
-    {"D9", "'1601'", Line::YearBegin},              {"D13", "'2001'", Line::YearBegin},
-    {"D14", "'2202'", Line::YearBegin},             {"D15", "'2221'", Line::YearBegin},
-    {"D17", "'4001'", Line::YearBegin},             {"D18", "'4103','4104'", Line::YearBegin}};
+    {"D5", "'1001','1002','1012'", Line::End},      {"D7", "'1122'", Line::End},
+    {"D9", "'1403','1405'", Line::End},             {"D14", "'1601'", Line::End},
+    {"H5", "'2001'", Line::End},                   {"H6", "'2202'", Line::End},
+    {"H8", "'2221'", Line::End},                   {"H17", "'4001'", Line::End},
+    {"H18", "'4103','4104'", Line::End},            {"C5", "'1001','1002','1012'", Line::YearBegin},
+    {"C7", "'1122'", Line::YearBegin},              {"C9", "'1403','1405'", Line::YearBegin},
+    {"C14", "'1601'", Line::YearBegin},              {"G5", "'2001'", Line::YearBegin},
+    {"G6", "'2202'", Line::YearBegin},             {"G8", "'2221'", Line::YearBegin},
+    {"G17", "'4001'", Line::YearBegin},             {"G18", "'4103','4104'", Line::YearBegin}};
 const std::vector<Line> kProfit{
-    {"C5", "'6001'", Line::PeriodProfit}, {"C6", "'6401'", Line::PeriodProfit}, {"C7", "'6601'", Line::PeriodProfit},
-    {"C8", "'6602'", Line::PeriodProfit}, {"C9", "'6603'", Line::PeriodProfit}, {"C12", "'6801'", Line::PeriodProfit},
-    {"D5", "'6001'", Line::YearProfit},   {"D6", "'6401'", Line::YearProfit},   {"D7", "'6601'", Line::YearProfit},
-    {"D8", "'6602'", Line::YearProfit},   {"D9", "'6603'", Line::YearProfit},   {"D12", "'6801'", Line::YearProfit}};
+    {"C4", "'6001'", Line::PeriodProfit}, {"C5", "'6401'", Line::PeriodProfit}, {"C9", "'6601'", Line::PeriodProfit},
+    {"C10", "'6602'", Line::PeriodProfit}, {"C11", "'6603'", Line::PeriodProfit}, {"C18", "'6801'", Line::PeriodProfit},
+    {"D4", "'6001'", Line::YearProfit},   {"D5", "'6401'", Line::YearProfit},   {"D9", "'6601'", Line::YearProfit},
+    {"D10", "'6602'", Line::YearProfit},   {"D11", "'6603'", Line::YearProfit},   {"D18", "'6801'", Line::YearProfit}};
 
 class DemoLedger : public ReportsDemoTest {
  protected:
@@ -124,6 +124,12 @@ class DemoLedger : public ReportsDemoTest {
       out[r.substr(0, r.find(' '))] = std::stod(r.substr(r.find(' ') + 1));
     return out;
   }
+  // The page of a report; the pages follow the report list's order.
+  static sheet::SheetModel& page(TFamularReadData& w, const std::string& report) {
+    for (auto& p : w.pages())
+      if (p.report == report) return *p.grid;
+    throw std::runtime_error("no page " + report);
+  }
   static void expectGridEqualsStored(TFamularReadData& w, int page, const std::string& company, int y, int m) {
     const auto stored = storedCells(w.pages()[page].report, company, y, m);
     ASSERT_FALSE(stored.empty());
@@ -138,13 +144,13 @@ TEST_F(DemoLedger, StatementsOf2006_12MeetTheLedgers) {
     auto w = launch(std::string("reports=BALANCE,PROFIT;company=") + company + ";period=2006-12;run");
     ASSERT_TRUE(w);
     ASSERT_EQ(w->pages().size(), 2u);
-    sheet::SheetModel& b = *w->pages()[0].grid;
-    sheet::SheetModel& p = *w->pages()[1].grid;
+    sheet::SheetModel& b = page(*w, "BALANCE");
+    sheet::SheetModel& p = page(*w, "PROFIT");
     for (const Line& l : kBalance) EXPECT_NEAR(at(b, l.cell), ledger(company, l, 2006, 12), 0.005) << l.cell;
     for (const Line& l : kProfit) EXPECT_NEAR(at(p, l.cell), ledger(company, l, 2006, 12), 0.005) << l.cell;
-    EXPECT_NEAR(at(b, "C12"), at(b, "C16") + at(b, "C19"), 0.005);  // 资产总计 = 负债合计 + 所有者权益合计
-    EXPECT_NEAR(at(b, "D12"), at(b, "D16") + at(b, "D19"), 0.005);
-    EXPECT_NEAR(at(b, "C12"), at(b, "C20"), 0.005);
+    EXPECT_NEAR(at(b, "D19"), at(b, "H15") + at(b, "H19"), 0.005);  // 资产总计 = 负债合计 + 所有者权益合计
+    EXPECT_NEAR(at(b, "C19"), at(b, "G15") + at(b, "G19"), 0.005);
+    EXPECT_NEAR(at(b, "D19"), at(b, "H20"), 0.005);
     expectGridEqualsStored(*w, 0, company, 2006, 12);
     expectGridEqualsStored(*w, 1, company, 2006, 12);
   }
@@ -153,20 +159,20 @@ TEST_F(DemoLedger, StatementsOf2006_12MeetTheLedgers) {
 TEST_F(DemoLedger, TheDemoFiguresOf001) {
   auto w = launch("reports=BALANCE,PROFIT;company=001;period=2006-12;run");
   ASSERT_TRUE(w);
-  sheet::SheetModel& b = *w->pages()[0].grid;
-  sheet::SheetModel& p = *w->pages()[1].grid;
+  sheet::SheetModel& b = page(*w, "BALANCE");
+  sheet::SheetModel& p = page(*w, "PROFIT");
   for (const auto& [cell, value] : std::vector<std::pair<std::string, double>>{
-           {"C5", 120000}, {"C6", 72000}, {"C7", 48000}, {"C12", 1000000}, {"C16", 400000}, {"C19", 600000}})
+           {"D5", 120000}, {"D7", 72000}, {"D9", 48000}, {"D19", 1000000}, {"H15", 400000}, {"H19", 600000}})
     EXPECT_NEAR(at(b, cell), value, 0.005) << cell;
-  EXPECT_NEAR(at(p, "D13"), 60000, 0.005);  // 净利润, 本年累计
-  EXPECT_NEAR(at(p, "D5"), 800000, 0.005);
+  EXPECT_NEAR(at(p, "D19"), 60000, 0.005);  // 净利润, 本年累计
+  EXPECT_NEAR(at(p, "D4"), 800000, 0.005);
   // The year's profit closes into 4103, and December carries it to 4104: the credit of 4104.
   const std::string cnn = linkText("001");
   dataset::ClientDataSet ds;
   ds.setData(app::GetDataWithCnn(cnn, "select b.FCredit from t_Balance b join t_Account a on a.FAccountID = "
                                       "b.FAccountID where a.FNumber = '4104' and b.FYear = 2006 and b.FPeriod = 12"));
   ASSERT_TRUE(ds.active() && !ds.eof());
-  EXPECT_NEAR(at(p, "D13"), ds.field(0).asFloat(), 0.005);
+  EXPECT_NEAR(at(p, "D19"), ds.field(0).asFloat(), 0.005);
   screenshot(w.get(), "fetch_balance_001_2006_12");
 }
 
@@ -176,12 +182,12 @@ TEST_F(DemoLedger, TheOpenMonthIsFilledAndStored) {
   {
     auto w = launch("reports=BALANCE,PROFIT;company=001;period=2007-03;run");
     ASSERT_TRUE(w);
-    sheet::SheetModel& b = *w->pages()[0].grid;
+    sheet::SheetModel& b = page(*w, "BALANCE");
     for (const Line& l : kBalance) EXPECT_NEAR(at(b, l.cell), ledger("001", l, 2007, 3), 0.005) << l.cell;
-    EXPECT_NEAR(at(b, "C12"), at(b, "C16") + at(b, "C19"), 0.005);
+    EXPECT_NEAR(at(b, "D19"), at(b, "H15") + at(b, "H19"), 0.005);
     ASSERT_TRUE(w->Save());  // nothing to overwrite: no question
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"完成保存"});
-    for (const char* cell : {"C5", "C6", "C7", "C12", "C16", "C19", "D5"}) figures[cell] = at(b, cell);
+    for (const char* cell : {"D5", "D7", "D9", "D19", "H15", "H19", "C5"}) figures[cell] = at(b, cell);
     expectGridEqualsStored(*w, 0, "001", 2007, 3);
     expectGridEqualsStored(*w, 1, "001", 2007, 3);
   }
@@ -214,7 +220,7 @@ TEST_F(DemoLedger, TheOpenMonthIsFilledAndStored) {
     const QStringList f = line.simplified().split(' ');
     if (f.size() == 2 && !f[0].startsWith("=") && f[0] != "FPOSITION") read[f[0].toStdString()] = f[1].toDouble();
   }
-  ASSERT_EQ(read.size(), 32u);
+  ASSERT_EQ(read.size(), 68u);
   for (const auto& [cell, value] : figures) EXPECT_NEAR(read.at(cell), value, 0.005) << cell;
 }
 

@@ -92,18 +92,20 @@ TEST_F(Fetch, PagesKeepTheirReportsAndLockOutsideTheDataAreas) {
   ASSERT_EQ(w->pages().size(), 2u);
   EXPECT_EQ(w->tabs()->count(), 3);  // 模版 and the two reports
   EXPECT_EQ(w->tabs()->tabText(0).toStdString(), "模版");
-  // The list's order: BALANCE first.
-  EXPECT_EQ(w->pages()[0].report, "BALANCE");
-  EXPECT_EQ(w->pages()[1].report, "PROFIT");
+  // The list's order, not the argument's: PROFIT stands before BALANCE there.
+  EXPECT_EQ(w->pages()[0].report, "PROFIT");
+  EXPECT_EQ(w->pages()[1].report, "BALANCE");
   EXPECT_EQ(w->pages()[0].view->objectName().toStdString(), "Gd1");
-  EXPECT_EQ(w->tabs()->tabText(1).toStdString(), "资产负债表");
+  EXPECT_EQ(w->tabs()->tabText(1).toStdString(), "利润表");
+  EXPECT_EQ(w->tabs()->tabText(2).toStdString(), "资产负债表");
   struct Cell {
     int row, column;
     bool readOnly;
   };
-  for (const Cell& c : std::vector<Cell>{{5, 1, true}, {1, 1, true}, {5, 3, false}, {20, 4, false}, {4, 3, true}, {12, 2, true}}) {
+  for (const Cell& c : std::vector<Cell>{{5, 1, true}, {1, 1, true}, {5, 3, false}, {20, 4, false}, {3, 3, true}, {12, 2, true},
+                                         {5, 5, true}, {20, 8, false}, {4, 7, false}, {12, 6, true}}) {
     SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
-    EXPECT_EQ(grid(*w, 0).cell(c.row, c.column).format.readOnly, c.readOnly);
+    EXPECT_EQ(grid(*w, 1).cell(c.row, c.column).format.readOnly, c.readOnly);
   }
   // A second query frees the pages of the first.
   ASSERT_TRUE(w->Query());
@@ -117,13 +119,13 @@ TEST_F(Fetch, FormulaBarLeavesReadOnlyCellsAlone) {
   w->formulaBar()->setText("改了");
   w->CommitFormulaBar();
   EXPECT_EQ(grid(*w, 0).cellText(5, 1).toStdString(), "货币资金");
-  select(*w, 0, 5, 3);
+  select(*w, 0, 5, 4);
   EXPECT_EQ(w->formulaBar()->text().toStdString(), "=Acct(\"1001:1012,05,0,0,0,0,XCOMPANY\")");
   w->formulaBar()->setText("=1+2");
   w->CommitFormulaBar();
-  EXPECT_EQ(grid(*w, 0).cellText(5, 3).toStdString(), "=1+2");
+  EXPECT_EQ(grid(*w, 0).cellText(5, 4).toStdString(), "=1+2");
   grid(*w, 0).undoStack()->undo();
-  EXPECT_EQ(grid(*w, 0).cellText(5, 3).toStdString(), "=Acct(\"1001:1012,05,0,0,0,0,XCOMPANY\")");
+  EXPECT_EQ(grid(*w, 0).cellText(5, 4).toStdString(), "=Acct(\"1001:1012,05,0,0,0,0,XCOMPANY\")");
 }
 
 TEST_F(Fetch, WizardsOnlyInFormulaModeOnDataCells) {
@@ -171,35 +173,38 @@ TEST_F(Fetch, RecalculationReadsTheChosenCompanysLedger) {
   FormulaCompany = "001";
   auto w = open("reports=BALANCE,PROFIT;company=002;period=2006-12;run");
   EXPECT_EQ(FormulaCompany, "002");
-  EXPECT_DOUBLE_EQ(grid(*w, 0).cell(5, 3).value.number, 50000);  // 002's 货币资金
+  ASSERT_EQ(w->pages()[1].report, "BALANCE");
+  EXPECT_DOUBLE_EQ(grid(*w, 1).cell(5, 4).value.number, 50000);  // 002's 货币资金
   // And it is stored as 002's statement, equal to what the demo stored.
-  const std::string before = stored("BALANCE", "002", 2006, 12, "C12");
+  const std::string before = stored("BALANCE", "002", 2006, 12, "D19");
   messages->answers = {app::IDYES_, app::IDYES_};
   ASSERT_TRUE(w->Save());
   EXPECT_EQ(shownTexts().back(), "完成保存");
-  EXPECT_EQ(stored("BALANCE", "002", 2006, 12, "C5"), "50000");
-  EXPECT_EQ(stored("BALANCE", "002", 2006, 12, "C12"), before);
+  EXPECT_EQ(stored("BALANCE", "002", 2006, 12, "D5"), "50000");
+  EXPECT_EQ(stored("BALANCE", "002", 2006, 12, "D19"), before);
 }
 
 TEST_F(Fetch, SaveStopsAtTheFirstAnswerThatIsNotYes) {
   auto w = open("reports=BALANCE,PROFIT;company=001;period=2006-12;run");
-  const std::string profit = stored("PROFIT", "001", 2006, 12, "D13");
+  // The pages in the list's order: PROFIT, then BALANCE.
+  ASSERT_EQ(w->pages()[0].report, "PROFIT");
+  const std::string cash = stored("BALANCE", "001", 2006, 12, "D5");
   const std::string headers = scalar("select count(*) from zq_FinanceData");
   ASSERT_TRUE(w->SetState(1));
-  select(*w, 0, 5, 3);
+  select(*w, 1, 5, 4);
   w->formulaBar()->setText("123.5");
   w->CommitFormulaBar();
-  select(*w, 1, 13, 4);
+  select(*w, 0, 19, 4);
   w->formulaBar()->setText("7");
   w->CommitFormulaBar();
   messages->answers = {app::IDYES_, app::IDNO_};
   EXPECT_FALSE(w->Save());
-  EXPECT_EQ(stored("BALANCE", "001", 2006, 12, "C5"), "123.5");  // the first kept
-  EXPECT_EQ(stored("PROFIT", "001", 2006, 12, "D13"), profit);   // the second untouched
+  EXPECT_EQ(stored("PROFIT", "001", 2006, 12, "D19"), "7");     // the first kept
+  EXPECT_EQ(stored("BALANCE", "001", 2006, 12, "D5"), cash);    // the second untouched
   EXPECT_EQ(scalar("select count(*) from zq_FinanceData"), headers);
   const auto texts = shownTexts();
   EXPECT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[1], "2006年12月PROFIT已存在，是否覆盖？");
+  EXPECT_EQ(texts[1], "2006年12月BALANCE已存在，是否覆盖？");
 }
 
 TEST_F(Fetch, AnEmptyCompanyIsRefused) {
@@ -219,7 +224,7 @@ TEST_F(Fetch, AnEmptyCompanyIsRefused) {
 
 TEST_F(Fetch, OwnFormulasOfACompanyLeaveThePresetsAlone) {
   const auto presets = formulaRows("0", "BALANCE");
-  ASSERT_EQ(presets.size(), 32u);
+  ASSERT_EQ(presets.size(), 68u);
   auto w = open("reports=BALANCE;company=002;period=2006-12;run");
   ASSERT_TRUE(w->SetState(1));
   select(*w, 0, 5, 3);
@@ -232,8 +237,8 @@ TEST_F(Fetch, OwnFormulasOfACompanyLeaveThePresetsAlone) {
   ASSERT_TRUE(w->SaveOwnFormulas());
   EXPECT_EQ(shownTexts().back(), "保存成功");
   const auto own = formulaRows("002", "BALANCE");
-  EXPECT_EQ(own.size(), 32u);  // one per data-area cell
-  EXPECT_EQ(own.front(), "1 C5 =Acct(\"1001,05,0,0,0,0,XCOMPANY\")");
+  EXPECT_EQ(own.size(), 68u);  // one per data-area cell
+  EXPECT_EQ(own[1], "2 C5 =Acct(\"1001,05,0,0,0,0,XCOMPANY\")");
   EXPECT_EQ(formulaRows("0", "BALANCE"), presets);
   // 读入本公司公式 with own brings them back; 001 has none and keeps the presets.
   auto again = open("reports=BALANCE;company=002;period=2006-12;own;run");
@@ -244,7 +249,7 @@ TEST_F(Fetch, OwnFormulasOfACompanyLeaveThePresetsAlone) {
 TEST_F(Fetch, SavedPresetsAreReadBack) {
   auto w = open("reports=BALANCE;company=001;period=2006-12;run");
   ASSERT_TRUE(w->SetState(1));
-  select(*w, 0, 6, 3);
+  select(*w, 0, 7, 4);
   w->formulaBar()->setText("=Acct(\"1122:1123,05,0,0,0,0,XCOMPANY\")");
   w->CommitFormulaBar();
   messages->answers = {app::IDYES_};
@@ -252,15 +257,15 @@ TEST_F(Fetch, SavedPresetsAreReadBack) {
   EXPECT_EQ(shownTexts(), (std::vector<std::string>{"确认要保存当前的公式吗？", "保存成功"}));
   auto again = open("reports=BALANCE;company=001;period=2006-12;run");
   ASSERT_TRUE(again->SetState(1));
-  EXPECT_EQ(grid(*again, 0).cellText(6, 3).toStdString(), "=Acct(\"1122:1123,05,0,0,0,0,XCOMPANY\")");
-  EXPECT_EQ(formulaRows("0", "BALANCE")[1], "2 C6 =Acct(\"1122:1123,05,0,0,0,0,XCOMPANY\")");
+  EXPECT_EQ(grid(*again, 0).cellText(7, 4).toStdString(), "=Acct(\"1122:1123,05,0,0,0,0,XCOMPANY\")");
+  EXPECT_EQ(formulaRows("0", "BALANCE")[20], "21 D7 =Acct(\"1122:1123,05,0,0,0,0,XCOMPANY\")");
   EXPECT_EQ(scalar("select count(*) from zq_TableDispTemp where Fnumber='BALANCE'"), "2");  // 1 and 3
 }
 
 TEST_F(Fetch, TemplateFilesRoundTripAndAnotherTitleIsRefused) {
   auto w = open("reports=BALANCE,PROFIT;company=001;period=2006-12;run");
   ASSERT_TRUE(w->SetState(1));
-  select(*w, 0, 5, 3);
+  select(*w, 1, 5, 3);
   const QString balanceFile = QString::fromStdString(file("balance"));  // gets .xlsx
   ASSERT_TRUE(w->TemplateSave(balanceFile));
   ASSERT_TRUE(QFile::exists(balanceFile + ".xlsx"));
@@ -268,18 +273,18 @@ TEST_F(Fetch, TemplateFilesRoundTripAndAnotherTitleIsRefused) {
   messages->answers = {app::IDNO_};
   EXPECT_FALSE(w->TemplateSave(balanceFile + ".xlsx"));
   EXPECT_EQ(shownTexts().back(), (balanceFile + ".xlsx已存在，是否覆盖").toStdString());
-  grid(*w, 0).editText(5, 3, "=1");
+  grid(*w, 1).editText(5, 4, "=1");
   ASSERT_TRUE(w->TemplateRead(balanceFile + ".xlsx"));
-  EXPECT_EQ(grid(*w, 0).cellText(5, 3).toStdString(), "=Acct(\"1001:1012,05,0,0,0,0,XCOMPANY\")");
-  // PROFIT's workbook on the BALANCE page.
-  select(*w, 1, 5, 3);
-  ASSERT_TRUE(w->TemplateSave(QString::fromStdString(file("profit.xlsx"))));
+  EXPECT_EQ(grid(*w, 1).cellText(5, 4).toStdString(), "=Acct(\"1001:1012,05,0,0,0,0,XCOMPANY\")");
+  // PROFIT's workbook (the first page) on the BALANCE page.
   select(*w, 0, 5, 3);
-  grid(*w, 0).editText(5, 3, "=2");
+  ASSERT_TRUE(w->TemplateSave(QString::fromStdString(file("profit.xlsx"))));
+  select(*w, 1, 5, 3);
+  grid(*w, 1).editText(5, 3, "=2");
   messages->shown.clear();
   EXPECT_FALSE(w->TemplateRead(QString::fromStdString(file("profit.xlsx"))));
   EXPECT_EQ(shownTexts(), std::vector<std::string>{"表头检查不通过,可能是模版选择非当前页报表,请对照模板"});
-  EXPECT_EQ(grid(*w, 0).cellText(5, 3).toStdString(), "=2");
+  EXPECT_EQ(grid(*w, 1).cellText(5, 3).toStdString(), "=2");
 }
 
 TEST_F(Fetch, OpenArgumentsThatDoNotApplyAreErrors) {

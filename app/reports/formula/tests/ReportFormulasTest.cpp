@@ -118,7 +118,7 @@ TEST_F(ReportsTest, AfterLockingOnlyDataCellsTakeInput) {
   struct Case {
     int row, column;
     bool editable;
-  } cases[] = {{5, 3, true}, {20, 4, true}, {4, 3, false}, {5, 1, false}, {21, 3, false}, {12, 5, false}};
+  } cases[] = {{5, 3, true}, {20, 4, true}, {4, 3, true}, {3, 3, false}, {5, 1, false}, {21, 3, false}, {12, 5, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(sheet::SheetModel::cellName(c.row, c.column).toStdString());
     const auto flags = g->flags(g->index(c.row - 1, c.column - 1));

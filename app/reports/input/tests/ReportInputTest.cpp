@@ -74,13 +74,13 @@ TEST_F(InputTest, ImportRefusesWithoutAUsableLinkBeforeAskingForAFile) {
 
 TEST_F(InputTest, TheSampleImportedAsksToOverwriteAndStoresTheSameFigures) {
   const auto before = storedCells(2006, 6, "BALANCE", "002");
-  ASSERT_EQ(before.size(), 32u);
+  ASSERT_EQ(before.size(), 68u);
   chosen = sample();
   auto w = window("report=BALANCE;company=002;period=2006-06");
   ASSERT_TRUE(w->ImportReport());
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(lastFilter.contains("*.xlsx") && lastFilter.contains("*.xls")) << lastFilter.toStdString();
-  EXPECT_EQ(w->workingGrid().displayText(5, 3), "44,000.00");
+  EXPECT_EQ(w->workingGrid().displayText(5, 4), "44,000.00");  // 货币资金, 期末数
   EXPECT_EQ(app::session().CurCnnStr.empty(), false);
   messages->shown.clear();
   EXPECT_TRUE(w->CheckReport());
@@ -168,7 +168,7 @@ TEST_F(InputTest, AChangedHeaderCannotBeSavedAndTheCheckSaysSo) {
 }
 
 TEST_F(InputTest, VerificationIsConsultedOnlyWhenChecked) {
-  exec("insert into zq_TableVerify values ('BALANCE', 1, 3, 'C5=C6', '货币资金应等于应收账款')");
+  exec("insert into zq_TableVerify values ('BALANCE', 1, 3, 'D5=D7', '货币资金应等于应收账款')");
   chosen = sample();
   auto w = window("report=BALANCE;company=002;period=2007-06");
   ASSERT_TRUE(w->ImportReport());
@@ -267,7 +267,7 @@ TEST_F(InputTest, OpenArgumentsSelectOrFailClearly) {
   }
   auto r = window("report=BALANCE;company=002;period=2006-06;file=" + sample().toStdString() + ";run");
   EXPECT_EQ(asked, 0);
-  EXPECT_EQ(r->workingGrid().displayText(12, 3), "485,000.00");
+  EXPECT_EQ(r->workingGrid().displayText(19, 4), "485,000.00");  // 资产总计, 期末数
   // The company combo leaves out the pseudo companies.
   for (int i = 0; i < r->selectors().company->count(); ++i) {
     const QString t = r->selectors().company->itemText(i);

@@ -76,11 +76,11 @@ TEST_F(DemoStatements, EveryStoredBalanceSheetBalancesAndMeetsTheLedger) {
     for (int y = 2006, m = 1; y * 100 + m <= 200702; m == 12 ? (++y, m = 1) : ++m) {
       SCOPED_TRACE(std::string(company) + " " + std::to_string(y) + "-" + std::to_string(m));
       const auto b = stored("BALANCE", company, y, m);
-      ASSERT_EQ(b.size(), 32u);
-      EXPECT_NEAR(b.at("C12"), b.at("C20"), 0.005);  // 资产总计 = 负债和所有者权益总计, 期末
-      EXPECT_NEAR(b.at("D12"), b.at("D20"), 0.005);  // and 年初
-      EXPECT_NEAR(b.at("C5"), ledgerEnd(company, "'1001','1002','1012'", y, m), 0.005);
-      EXPECT_NEAR(b.at("C16"), ledgerEnd(company, "'2001','2202','2221'", y, m), 0.005);
+      ASSERT_EQ(b.size(), 68u);
+      EXPECT_NEAR(b.at("D19"), b.at("H20"), 0.005);  // 资产总计 = 负债和所有者权益总计, 期末
+      EXPECT_NEAR(b.at("C19"), b.at("G20"), 0.005);  // and 年初
+      EXPECT_NEAR(b.at("D5"), ledgerEnd(company, "'1001','1002','1012'", y, m), 0.005);
+      EXPECT_NEAR(b.at("H15"), ledgerEnd(company, "'2001','2202','2221'", y, m), 0.005);
       ++months;
     }
   EXPECT_EQ(months, 28);
@@ -96,20 +96,20 @@ TEST_F(DemoStatements, TheDemoFigures) {
     const char* cell;
     double value;
   };
-  for (const auto& c : std::vector<Case>{{"BALANCE", "001", 2006, 1, "C5", 80000},
-                                        {"BALANCE", "001", 2006, 11, "C5", 100000},
-                                        {"BALANCE", "001", 2006, 12, "C5", 120000},
-                                        {"BALANCE", "001", 2007, 1, "C5", 90000},
-                                        {"BALANCE", "002", 2006, 1, "C5", 40000},
-                                        {"BALANCE", "002", 2006, 12, "C5", 50000},
-                                        {"BALANCE", "002", 2007, 1, "C5", 60000},
-                                        {"BALANCE", "001", 2006, 12, "C6", 72000},
-                                        {"BALANCE", "001", 2006, 12, "C7", 48000},
-                                        {"BALANCE", "001", 2006, 12, "C12", 1000000},
-                                        {"BALANCE", "001", 2006, 12, "C16", 400000},
-                                        {"BALANCE", "001", 2006, 12, "C19", 600000},
-                                        {"PROFIT", "001", 2006, 12, "D5", 800000},
-                                        {"PROFIT", "001", 2006, 12, "D13", 60000}}) {
+  for (const auto& c : std::vector<Case>{{"BALANCE", "001", 2006, 1, "D5", 80000},
+                                        {"BALANCE", "001", 2006, 11, "D5", 100000},
+                                        {"BALANCE", "001", 2006, 12, "D5", 120000},
+                                        {"BALANCE", "001", 2007, 1, "D5", 90000},
+                                        {"BALANCE", "002", 2006, 1, "D5", 40000},
+                                        {"BALANCE", "002", 2006, 12, "D5", 50000},
+                                        {"BALANCE", "002", 2007, 1, "D5", 60000},
+                                        {"BALANCE", "001", 2006, 12, "D7", 72000},
+                                        {"BALANCE", "001", 2006, 12, "D9", 48000},
+                                        {"BALANCE", "001", 2006, 12, "D19", 1000000},
+                                        {"BALANCE", "001", 2006, 12, "H15", 400000},
+                                        {"BALANCE", "001", 2006, 12, "H19", 600000},
+                                        {"PROFIT", "001", 2006, 12, "D4", 800000},
+                                        {"PROFIT", "001", 2006, 12, "D19", 60000}}) {
     SCOPED_TRACE(std::string(c.report) + " " + c.company + " " + c.cell + " " + std::to_string(c.y) + "-" +
                  std::to_string(c.m));
     EXPECT_NEAR(stored(c.report, c.company, c.y, c.m).at(c.cell), c.value, 0.005);
@@ -123,7 +123,7 @@ TEST_F(DemoStatements, YearToDateProfitIsTheYearsClosingInto4103) {
                            "where a.FNumber = '4104' and b.FYear = 2006 and b.FPeriod = 12");
   Row r;
   ASSERT_TRUE(cur->fetch(r));
-  EXPECT_NEAR(stored("PROFIT", "001", 2006, 12).at("D13"), r[0].toDouble(), 0.005);
+  EXPECT_NEAR(stored("PROFIT", "001", 2006, 12).at("D19"), r[0].toDouble(), 0.005);
 }
 
 TEST_F(DemoStatements, FiscanaFormulaAnswersWhatTheLedgerHolds) {
@@ -133,7 +133,7 @@ TEST_F(DemoStatements, FiscanaFormulaAnswersWhatTheLedgerHolds) {
   // Relative months at January: -1 is December of the year before.
   EXPECT_EQ(formula("001", 2007, 1, "=Acct(\"1001:1012,05,0,0,-1,-1,XCOMPANY\")"), "120000");
   // GETT reads the stored statements: three months of the last quarter of 2006.
-  EXPECT_EQ(formula("001", 2006, 12, "=GETT(\"BALANCE,1,QM,XCOMPANY,2006,12\")*2"), "240000");
+  EXPECT_EQ(formula("001", 2006, 12, "=GETT(\"BALANCE,2,QM,XCOMPANY,2006,12\")*2"), "240000");
 }
 
 }  // namespace

@@ -58,8 +58,9 @@ TEST_F(ReportStore, ExistingKeyAsksAndNoWritesNothingYesKeepsTheId) {
   g->setText(6, 3, "200");
   ASSERT_TRUE(SaveReportData(2006, 12, "BALANCE", "001", *g));
   const Rows first = rows(kEntries);
-  ASSERT_EQ(first.size(), 32u);  // the seeded template: C5:C20 and D5:D20
-  EXPECT_EQ(first[0], "1 C5 5 100");
+  ASSERT_EQ(first.size(), 68u);  // the template: C4:C20, D4:D20, G4:G20 and H4:H20
+  EXPECT_EQ(first[0], "1 C4 4 0");
+  EXPECT_EQ(first[1], "2 C5 5 100");
 
   g->setText(5, 3, "111");
   messages->answers = {app::IDNO_};
@@ -74,9 +75,9 @@ TEST_F(ReportStore, ExistingKeyAsksAndNoWritesNothingYesKeepsTheId) {
   EXPECT_TRUE(SaveReportData(2006, 12, "BALANCE", "001", *g));
   EXPECT_EQ(rows("select Finterid from zq_FinanceData"), Rows{"1"});
   const Rows second = rows(kEntries);
-  ASSERT_EQ(second.size(), 32u);
-  EXPECT_EQ(second[0], "1 C5 5 111");
-  EXPECT_EQ(second[1], "2 C6 6 0");
+  ASSERT_EQ(second.size(), 68u);
+  EXPECT_EQ(second[1], "2 C5 5 111");
+  EXPECT_EQ(second[2], "3 C6 6 0");
   EXPECT_EQ(counter(), 2);  // no new id for a replaced report
   // Another company or period is another key.
   EXPECT_TRUE(SaveReportData(2006, 11, "BALANCE", "001", *g));

@@ -14,40 +14,43 @@ TEST_F(StoreTest, TheSeededTemplatesLoadWhole) {
     const char* number;
     const char* name;
     std::vector<std::string> codes;
-    std::string lastArea;
+    std::string lastArea, titleArea;
+    int groups;
     std::vector<std::string> items;
   };
   const Case cases[] = {
-      {"BALANCE", "资产负债表", {"QM", "QC"}, "D20", {"货币资金", "应收账款", "存货", "资产总计", "负债合计", "所有者权益合计"}},
-      {"profit", "利润表", {"BQ", "LJ"}, "D13", {"主营业务收入", "主营业务成本", "利润总额", "净利润"}},
+      // 资产 | 负债和所有者权益: each group has 项目, 行次, 年初数 and 期末数.
+      {"BALANCE", "资产负债表", {"QC", "QM", "QC", "QM"}, "H20", "A1:H3", 2,
+       {"货币资金", "应收账款", "存货", "资产总计", "负债合计", "所有者权益合计"}},
+      {"profit", "利润表", {"BQ", "LJ"}, "D19", "A1:D3", 1, {"主营业务收入", "主营业务成本", "利润总额", "净利润"}},
   };
   for (const Case& c : cases) {
     const auto t = LoadReportTemplate(c.number);
     ASSERT_TRUE(t.has_value()) << c.number;
     EXPECT_EQ(t->name, c.name);
-    EXPECT_EQ(t->groupCount, 1);
+    EXPECT_EQ(t->groupCount, c.groups);
     EXPECT_EQ(t->typeName, tmpl::kDataReport);
-    ASSERT_EQ(t->columns.size(), 4u);
+    ASSERT_EQ(t->columns.size(), 4u * c.groups);
     EXPECT_EQ(t->columns[0].attribute, tmpl::kItemColumn);
     EXPECT_TRUE(t->columns[0].isKey);
     EXPECT_EQ(t->columns[2].attribute, tmpl::kDataColumn);
-    EXPECT_EQ(t->columns[2].titlePosition, "C4");
+    EXPECT_EQ(t->columns[2].titlePosition, "C3");
     std::vector<std::string> codes;
     for (const auto& cc : t->columnCodes) codes.push_back(cc.code);
     EXPECT_EQ(codes, c.codes);
     EXPECT_EQ(t->columnCodes[1].letters, "D");
-    ASSERT_EQ(t->dataAreas.size(), 2u);
-    EXPECT_EQ(t->dataAreas[0].start, "C5");
-    EXPECT_EQ(t->dataAreas[1].end, c.lastArea);
+    ASSERT_EQ(t->dataAreas.size(), 2u * c.groups);
+    EXPECT_EQ(t->dataAreas[0].start, "C4");
+    EXPECT_EQ(t->dataAreas.back().end, c.lastArea);
     ASSERT_TRUE(t->titleArea.has_value());
-    EXPECT_EQ(t->titleArea->start + ":" + t->titleArea->end, "A1:D3");
+    EXPECT_EQ(t->titleArea->start + ":" + t->titleArea->end, c.titleArea);
     for (const auto& item : c.items) {
       const TemplateKeyItem* k = t->keyItemByName(item);
       ASSERT_NE(k, nullptr) << item;
-      EXPECT_EQ(k->position, "A" + std::to_string(k->row));
-      EXPECT_GE(k->row, 5);
+      EXPECT_EQ(k->position, (k->group == 2 ? "E" : "A") + std::to_string(k->row));
+      EXPECT_GE(k->row, 4);  // below the title area
     }
-    ASSERT_NE(t->columnByCode(c.codes[1] == "QC" ? "qc" : "lj"), nullptr);
+    ASSERT_NE(t->columnByCode(c.codes[1] == "QM" ? "qm" : "lj"), nullptr);
   }
   EXPECT_FALSE(LoadReportTemplate("NOSUCH").has_value());
 }

@@ -82,8 +82,8 @@ TEST_F(TotalsTest, TheDemoBalanceSheetsAddUpAndTheConsolidatedStatementBalancesA
 
   const auto a = numbers(storedCells(2006, 12, "BALANCE", "001"));
   const auto b = numbers(storedCells(2006, 12, "BALANCE", "002"));
-  ASSERT_EQ(a.size(), 32u);
-  EXPECT_DOUBLE_EQ(a.at("C5") + b.at("C5"), 170000);
+  ASSERT_EQ(a.size(), 68u);
+  EXPECT_DOUBLE_EQ(a.at("D5") + b.at("D5"), 170000);  // 货币资金, 期末数
   for (const auto& [pos, v] : a) {
     SCOPED_TRACE(pos);
     int row = 0, column = 0;
@@ -95,14 +95,14 @@ TEST_F(TotalsTest, TheDemoBalanceSheetsAddUpAndTheConsolidatedStatementBalancesA
   ASSERT_TRUE(w->SaveTotal());
   EXPECT_EQ(shownTexts(), (std::vector<std::string>{"保存成功"}));
   const auto total = numbers(storedCells(2006, 12, "BALANCE", "000"));
-  ASSERT_EQ(total.size(), 32u);
+  ASSERT_EQ(total.size(), 68u);
   for (const auto& [pos, v] : total) EXPECT_NEAR(v, a.at(pos) + b.at(pos), 1e-6) << pos;
-  EXPECT_DOUBLE_EQ(total.at("C5"), 170000);
-  EXPECT_DOUBLE_EQ(total.at("C12"), total.at("C20"));  // assets = liabilities and equity
-  EXPECT_DOUBLE_EQ(total.at("D12"), total.at("D20"));
+  EXPECT_DOUBLE_EQ(total.at("D5"), 170000);
+  EXPECT_DOUBLE_EQ(total.at("D19"), total.at("H20"));  // assets = liabilities and equity
+  EXPECT_DOUBLE_EQ(total.at("C19"), total.at("G20"));
 
   // stored and read back: the same figures
-  auto back = grid(30, 6);
+  auto back = grid(30, 8);
   LoadReportDataToGrid(2006, 12, "BALANCE", "000", *back);
   for (const auto& [pos, v] : total) {
     int row = 0, column = 0;
@@ -193,14 +193,14 @@ TEST_F(TotalsTest, RefusalsBeforeARunWithoutTargetAndWithAWrongTarget) {
 TEST_F(TotalsTest, DataFormatAndTheWorkbookOfThreeSheets) {
   auto w = window("report=BALANCE;companies=001,002;period=2006-12;target=BALANCE;run");
   ASSERT_TRUE(w->FormatData());
-  EXPECT_EQ(w->totalGrid().displayText(5, 3).toStdString(), "170,000.00");
-  EXPECT_EQ(gridOf(*w, "演示公司乙").displayText(5, 3).toStdString(), "50,000.00");
+  EXPECT_EQ(w->totalGrid().displayText(5, 4).toStdString(), "170,000.00");
+  EXPECT_EQ(gridOf(*w, "演示公司乙").displayText(5, 4).toStdString(), "50,000.00");
   const std::string file = folder + "/totals.final.xls";
   ASSERT_TRUE(w->ExportTotal(QString::fromStdString(file)));
   const std::string out = run(python(), {"-c",
                                          "import openpyxl,sys\n"
                                          "wb=openpyxl.load_workbook(sys.argv[1])\n"
-                                         "for ws in wb.worksheets: print(ws.title+'|'+str(ws['C5'].value)+'|'+str(ws['A5'].value))",
+                                         "for ws in wb.worksheets: print(ws.title+'|'+str(ws['D5'].value)+'|'+str(ws['A5'].value))",
                                          QString::fromStdString(folder + "/totals.xlsx")});
   EXPECT_EQ(text::split(out, "\n"), (std::vector<std::string>{"汇总表2006-12|170000|货币资金",
                                                               "演示公司甲2006-12|120000|货币资金",

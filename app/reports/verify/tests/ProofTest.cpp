@@ -27,9 +27,9 @@ TEST_F(ReportsTest, StoredStatementsPassTheDemoRulesAndAChangedFigureFails) {
   } cases[] = {{"BALANCE", "001", 12, 0, 0, true, ""},
                {"BALANCE", "002", 6, 0, 0, true, ""},
                {"PROFIT", "001", 12, 0, 0, true, ""},
-               {"BALANCE", "001", 12, 19, 3, false, "期末数：资产总计 = 负债合计 + 所有者权益合计"},
-               {"BALANCE", "001", 12, 16, 4, false, "年初数：资产总计 = 负债合计 + 所有者权益合计"},
-               {"PROFIT", "002", 3, 13, 3, false, "本期数：净利润 = 利润总额 - 所得税费用"}};
+               {"BALANCE", "001", 12, 19, 4, false, "期末数：资产总计 = 负债和所有者权益总计"},
+               {"BALANCE", "001", 12, 20, 7, false, "年初数：资产总计 = 负债和所有者权益总计"},
+               {"PROFIT", "002", 3, 19, 3, false, "本期数：净利润 = 利润总额 - 所得税费用"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.report) + " " + c.company + " " + std::to_string(c.row));
     messages->shown.clear();
@@ -73,16 +73,16 @@ TEST_F(ReportsTest, ProofWindowAddsDeletesRenumbersAndSaves) {
   w.rules().post();
   w.SaveRules();
   EXPECT_EQ(rows("select fxh, fname from zq_TableVerify where fnumber='BALANCE' order by fxh"),
-            (std::vector<std::string>{"1 C12=C16+C19", "2 D12=D16+D19", "3 C5=C5", "4 C6=C6"}));
+            (std::vector<std::string>{"1 C19=G20", "2 D19=H20", "3 C5=C5", "4 C6=C6"}));
 
   w.Reload();
   w.grid()->setCurrentIndex(w.grid()->model()->index(1, 3));
   w.DeleteRule();
   EXPECT_EQ(w.rules().recNo(), 2);
-  EXPECT_EQ(xhs(*this, w.rules()), (std::vector<std::string>{"1 C12=C16+C19", "2 C5=C5", "3 C6=C6"}));
+  EXPECT_EQ(xhs(*this, w.rules()), (std::vector<std::string>{"1 C19=G20", "2 C5=C5", "3 C6=C6"}));
   w.SaveRules();
   EXPECT_EQ(rows("select fxh, fname from zq_TableVerify where fnumber='BALANCE' order by fxh"),
-            (std::vector<std::string>{"1 C12=C16+C19", "2 C5=C5", "3 C6=C6"}));
+            (std::vector<std::string>{"1 C19=G20", "2 C5=C5", "3 C6=C6"}));
   EXPECT_FALSE(w.grid()->model()->flags(w.grid()->model()->index(0, 2)).testFlag(Qt::ItemIsEditable));
   EXPECT_TRUE(w.grid()->model()->flags(w.grid()->model()->index(0, 3)).testFlag(Qt::ItemIsEditable));
 }
