@@ -13,8 +13,14 @@ function(fiscana_add_gtest)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
+  # Each test program keeps the embedded Firebird engine's lock and shared-memory files in a
+  # folder of its own (its child processes inherit it): the engine names those files after the
+  # database file's device and inode, which the file system hands on to the next file once a
+  # test folder is removed, so programs running side by side would otherwise meet in them.
+  set(lock_dir ${CMAKE_BINARY_DIR}/fblock/${T_NAME})
+  file(MAKE_DIRECTORY ${lock_dir})
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT ${T_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FISCANA_BIN=${FISCANA_BIN_DIR};FISCANA_SOURCE=${CMAKE_SOURCE_DIR};FISCANA_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;${T_ENV}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;FISCANA_BIN=${FISCANA_BIN_DIR};FISCANA_SOURCE=${CMAKE_SOURCE_DIR};FISCANA_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp;FIREBIRD_LOCK=${lock_dir};${T_ENV}")
 endfunction()
 
 # fiscana_add_bench(NAME <name> SOURCES <files...> [LIBS <targets...>])
