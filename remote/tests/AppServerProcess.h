@@ -40,11 +40,17 @@ class AppServerProcess {
   }
   ~AppServerProcess() { kill(SIGTERM); }
   int port() const { return port_; }
+  // Sends `sig` and waits for the server; one that has not ended after 20 s is killed, so that a
+  // server stalled in its shutdown cannot hold the test (and the database engine's locks) for good.
   void kill(int sig = SIGKILL) {
     if (pid_ <= 0) return;
     ::kill(pid_, sig);
     int status = 0;
-    waitpid(pid_, &status, 0);
+    for (int i = 0; i < 400 && waitpid(pid_, &status, WNOHANG) == 0; ++i) usleep(50000);
+    if (waitpid(pid_, &status, WNOHANG) == 0) {
+      ::kill(pid_, SIGKILL);
+      waitpid(pid_, &status, 0);
+    }
     pid_ = -1;
   }
 
