@@ -56,16 +56,7 @@ TFZqWord::TFZqWord(QWidget* parent) : TFTsBase(parent) {
   selectedList_ = makeSelectedList(split);
   lay->addWidget(split, 1);
   pages_->addTab(choose, "选择模板");
-  auto* make = new QWidget(pages_);
-  auto* makeLay = new QVBoxLayout(make);
-  memo_ = new QPlainTextEdit(make);
-  memo_->setObjectName("MemoLog");
-  memo_->setReadOnly(true);
-  progress_ = new QProgressBar(make);
-  progress_->setObjectName("ProgressBar");
-  makeLay->addWidget(memo_, 1);
-  makeLay->addWidget(progress_);
-  pages_->addTab(make, "制作报告");
+  addReportLogPage(pages_, memo_, progress_);
   auto* outer = new QVBoxLayout(workArea());
   outer->setContentsMargins(4, 4, 4, 4);
   outer->addWidget(pages_);

@@ -109,16 +109,7 @@ TFevaluationCredit::TFevaluationCredit(int kind, QWidget* parent) : TFS3Base(par
       if (col == 0 && !loading_) ticked(it);
     });
   }
-  auto* make = new QWidget(pages_);
-  auto* makeLay = new QVBoxLayout(make);
-  memo_ = new QPlainTextEdit(make);
-  memo_->setObjectName("MemoLog");
-  memo_->setReadOnly(true);
-  progress_ = new QProgressBar(make);
-  progress_->setObjectName("ProgressBar");
-  makeLay->addWidget(memo_, 1);
-  makeLay->addWidget(progress_);
-  pages_->addTab(make, "制作报告");
+  addReportLogPage(pages_, memo_, progress_);
   auto* top = new QVBoxLayout(PnTop);
   top->setContentsMargins(0, 0, 0, 0);
   top->addWidget(pages_);

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QVBoxLayout>
 
 #include "DataSetHelpers.h"
 #include "OpenArgs.h"
@@ -179,6 +180,19 @@ void showSelected(QTreeWidget* list, const std::vector<SelectedTemplate>& select
                                QString::fromStdString(s.name)});
   if (list->topLevelItemCount() > 0)
     list->setCurrentItem(list->topLevelItem(std::clamp(row, 0, list->topLevelItemCount() - 1)));
+}
+
+void addReportLogPage(QTabWidget* pages, QPlainTextEdit*& memo, QProgressBar*& progress) {
+  auto* make = new QWidget(pages);
+  auto* lay = new QVBoxLayout(make);
+  memo = new QPlainTextEdit(make);
+  memo->setObjectName("MemoLog");
+  memo->setReadOnly(true);
+  progress = new QProgressBar(make);
+  progress->setObjectName("ProgressBar");
+  lay->addWidget(memo, 1);
+  lay->addWidget(progress);
+  pages->addTab(make, "制作报告");
 }
 
 }  // namespace fis::analysis

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <string>
 #include <vector>
@@ -53,6 +56,8 @@ QTreeWidgetItem* findTemplateItem(QTreeWidget* list, const std::string& number);
 
 // The selected list: 类型, 模板编号, 模板名称.
 QTreeWidget* makeSelectedList(QWidget* parent);
+// The page 制作报告 of both report windows: the run's log above its progress bar.
+void addReportLogPage(QTabWidget* pages, QPlainTextEdit*& memo, QProgressBar*& progress);
 void showSelected(QTreeWidget* list, const std::vector<SelectedTemplate>& selected);
 
 }  // namespace fis::analysis
