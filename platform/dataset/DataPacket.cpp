@@ -23,7 +23,7 @@ const Variant& DataPacket::value(size_t row, std::string_view field) const {
 namespace {
 
 constexpr size_t kRoomPerRow = 4096;  // below this much room the buffer grows before a row
-constexpr size_t kRoomStep = 4096;  // room made ahead for values put one by one
+constexpr size_t kRoomStep = 16384;  // room made ahead for values put one by one
 
 void writeChanges(ByteWriter& w, const DataPacket& p) {
   w.u32(static_cast<uint32_t>(p.changes.size()));
@@ -128,6 +128,7 @@ DataPacketWriter::DataPacketWriter(FieldDefs fields) : fields_(std::move(fields)
   w.u32(0);
   used_ = out_.size();
   encoder_ = std::make_unique<packet::RowEncoder>(fields_);
+  for (size_t i = 0; i < fields_.size(); ++i) rules_.push_back(encoder_->plainRule(i));
 }
 
 DataPacketWriter::~DataPacketWriter() = default;
@@ -277,6 +278,55 @@ void DataPacketWriter::putCurrency(int64_t scaled) {
 void DataPacketWriter::putDate(double oleDays) {
   auto fits = [oleDays](const RowEncoder& e, size_t f) { return e.takesDateAsIs(f, oleDays); };
   if (!putAsIs(fits, std::bit_cast<uint64_t>(oleDays))) put(Variant::fromDate(oleDays));
+}
+
+void DataPacketWriter::putRow(std::span<const PlainValue> row) {
+  if (!done_ && !inRow_ && !fields_.empty()) {
+    const size_t n = encoder_->plainRowSize(row);
+    if (n != SIZE_MAX) {
+      const size_t mark = used_;
+      const bool plain = encoder_->putPlainRow(take(n + 8), row);
+      used_ -= 8;  // the slack stays room
+      if (plain) {
+        ++rows_;
+        return;
+      }
+      used_ = mark;
+    }
+  }
+  // A value that converts, or a row of the wrong length: value by value, which raises as it
+  // would.
+  beginRow();
+  for (const PlainValue& v : row) {
+    using K = PlainValue::Kind;
+    switch (v.kind) {
+      case K::Null: putNull(); break;
+      case K::Int32: putInt32(v.i32); break;
+      case K::Int64: putInt64(v.i64); break;
+      case K::Bool: putBool(v.b); break;
+      case K::Double: putDouble(v.d); break;
+      case K::Currency: putCurrency(v.i64); break;
+      case K::Date: putDate(v.d); break;
+      case K::Text: putText(v.text()); break;
+      case K::Bytes: putBytes({static_cast<const uint8_t*>(v.data), v.size}); break;
+    }
+  }
+  endRow();
+}
+
+uint8_t* DataPacketWriter::rawRowRoom(size_t most) {
+  if (done_) throw DatabaseError("Data packet already finished");
+  if (inRow_) throw DatabaseError("Data packet row not ended");
+  if (fields_.empty()) packet::fail("Rows without fields");
+  uint8_t* p = take(most);
+  used_ -= most;  // room until the row is ended
+  return p;
+}
+
+void DataPacketWriter::endRawRow(size_t n) {
+  if (n > out_.size() - used_) throw DatabaseError("Data packet row larger than its room");
+  used_ += n;
+  ++rows_;
 }
 
 void DataPacketWriter::endRow() {

@@ -14,6 +14,7 @@
 #include <span>
 
 #include "FieldDef.h"
+#include "PlainValue.h"
 #include "UpdateStatus.h"
 #include "Variant.h"
 
@@ -81,6 +82,19 @@ class DataPacketWriter {
   void putCurrency(int64_t scaled);  // scaled by 10000
   void putDate(double oleDays);
   void endRow();
+  // A whole row at once (one value per field, in order): the bytes and the errors of beginRow,
+  // the typed put of each value and endRow, with the row's room taken in one step.
+  void putRow(std::span<const PlainValue> row);
+  // For a source that lays a row's bytes out itself (the row layout of PacketCodec.h) from
+  // values the fields take as they are: whether field `field` takes a value of kind k so (i32
+  // the value of an Int32, d that of a Double or Date). rawRowRoom(most) gives room for a row of
+  // at most `most` bytes; endRawRow(n) counts the n bytes written there as the next row, and a
+  // row not ended leaves nothing.
+  bool takesAsIs(size_t field, PlainValue::Kind k, int32_t i32, double d) const {
+    return field < rules_.size() && rules_[field].takes(k, i32, d);
+  }
+  uint8_t* rawRowRoom(size_t most);
+  void endRawRow(size_t n);
   void cancelRow();
   size_t rowCount() const { return rows_; }
   const FieldDefs& fields() const { return fields_; }
@@ -89,6 +103,7 @@ class DataPacketWriter {
  private:
   FieldDefs fields_;
   std::unique_ptr<packet::RowEncoder> encoder_;
+  std::vector<PlainRule> rules_;  // what each field takes as it is (the encoder's)
   com::Bytes out_;
   size_t countAt_ = 0;
   uint32_t rows_ = 0;

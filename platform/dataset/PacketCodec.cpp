@@ -217,13 +217,41 @@ bool rangeChecked(FieldType t) {
          t == FieldType::Float || t == FieldType::FMTBcd;
 }
 
+// What the writer's typed puts take as it is, by the field's class: its own kind, for the
+// range-checked types after their check.
+uint16_t plainKindOf(StorageClass c) {
+  using K = PlainValue::Kind;
+  switch (c) {
+    case StorageClass::Int32: return 1u << unsigned(K::Int32);
+    case StorageClass::Int64: return 1u << unsigned(K::Int64);
+    case StorageClass::Bool: return 1u << unsigned(K::Bool);
+    case StorageClass::Double: return 1u << unsigned(K::Double);
+    case StorageClass::Currency: return 1u << unsigned(K::Currency);
+    case StorageClass::Date: return 1u << unsigned(K::Date);
+    case StorageClass::String: return 1u << unsigned(K::Text);
+    case StorageClass::Bytes: return 1u << unsigned(K::Bytes);
+    case StorageClass::Any: break;
+  }
+  return 0;
+}
+
 }  // namespace
+
+PlainRule RowEncoder::plainRuleOf(StorageClass c, FieldType t) {
+  const uint16_t own = plainKindOf(c);
+  const uint16_t null = 1u << unsigned(PlainValue::Kind::Null);
+  // Int64 and Currency values in a range-checked type (none today) take the general way.
+  const bool checks = rangeChecked(t) && (c == StorageClass::Int32 || c == StorageClass::Double || c == StorageClass::Date);
+  if (rangeChecked(t)) return {null, checks ? own : uint16_t(0), t};
+  return {static_cast<uint16_t>(null | own), 0, t};
+}
 
 RowEncoder::RowEncoder(FieldDefs defs) : defs_(std::move(defs)) {
   plan_.reserve(defs_.size());
   for (const FieldDef& d : defs_) {
     StorageClass c = storageClassOf(d.type);
     plan_.push_back({c, kindOf(c), rangeChecked(d.type)});
+    rules_.push_back(plainRuleOf(c, d.type));
   }
 }
 
@@ -248,6 +276,61 @@ bool RowEncoder::appendPlain(com::Bytes& out, const Row& row) const {
   p += nb;
   for (size_t i = 0; i < row.size(); ++i)
     if (!row[i].isEmptyOrNull()) p = putPlain(p, i, row[i]);
+  return true;
+}
+
+namespace {
+// The stored size of a value by PlainValue::Kind, counted strings without their bytes.
+constexpr uint8_t kPlainBytes[] = {0, 4, 8, 1, 8, 8, 8, 4, 4};
+}  // namespace
+
+// The row's bytes if every value is taken as it is: what the values' kinds and lengths give.
+size_t RowEncoder::plainRowSize(std::span<const PlainValue> row) const {
+  if (row.size() != rules_.size()) return SIZE_MAX;
+  size_t total = bitmapBytes(rules_.size());
+  for (const PlainValue& v : row) {
+    total += kPlainBytes[static_cast<unsigned>(v.kind)];
+    if (v.kind >= PlainValue::Kind::Text) {
+      if (v.size > 0xFFFFFFFFu) return SIZE_MAX;  // no counted string holds it
+      total += v.size;
+    }
+  }
+  return total;
+}
+
+// A kind a field takes as it is costs a bit test, a kind within a range the field checks the
+// check; anything else stops the row (false: what was written is to be dropped). Fixed-size
+// values are stored eight bytes at a time (their value's bits, little-endian) and the pointer
+// moves on by their size.
+bool RowEncoder::putPlainRow(uint8_t* p, std::span<const PlainValue> row) const {
+  using K = PlainValue::Kind;
+  const size_t nb = bitmapBytes(rules_.size());
+  std::memset(p, 0, nb);
+  uint8_t* q = p + nb;
+  for (size_t i = 0; i < row.size(); ++i) {
+    const PlainValue& v = row[i];
+    if (!rules_[i].takes(v.kind, v.i32, v.d)) return false;
+    if (v.kind == K::Null) {
+      p[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+    } else if (v.kind >= K::Text) {
+      q = putCounted(q, v.data, v.size);
+    } else if constexpr (std::endian::native == std::endian::little) {
+      uint64_t bits;
+      std::memcpy(&bits, &v.i64, 8);
+      if (v.kind == K::Bool) bits = v.b ? 1 : 0;
+      else if (v.kind == K::Int32) bits = static_cast<uint32_t>(v.i32);
+      std::memcpy(q, &bits, 8);
+      q += kPlainBytes[static_cast<unsigned>(v.kind)];
+    } else {
+      switch (v.kind) {
+        case K::Int32: q = putLE(q, static_cast<uint32_t>(v.i32)); break;
+        case K::Bool: *q++ = v.b ? 1 : 0; break;
+        case K::Double:
+        case K::Date: q = putLE(q, std::bit_cast<uint64_t>(v.d)); break;
+        default: q = putLE(q, static_cast<uint64_t>(v.i64)); break;
+      }
+    }
+  }
   return true;
 }
 

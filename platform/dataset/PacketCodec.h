@@ -19,6 +19,7 @@
 
 #include "FieldDef.h"
 #include "FieldValue.h"
+#include "PlainValue.h"
 #include "UpdateStatus.h"
 #include "VariantCodec.h"
 
@@ -87,6 +88,14 @@ class RowEncoder {
     return plan_[field].cls == StorageClass::Double && doubleInFieldRange(defs_[field].type, v);
   }
   bool takesBytesAsIs(size_t field) const { return plan_[field].cls == StorageClass::Bytes; }
+  // The same for a row of values with no Variant: what the typed puts of the writer take as it
+  // is. plainRowSize is the row's bytes (Null bitmap included) when all are taken (SIZE_MAX for
+  // a row of the wrong length); putPlainRow writes them at p, which must have 8 bytes of room
+  // beyond, or gives false when a value must take the general way.
+  size_t plainRowSize(std::span<const PlainValue> row) const;
+  // What field `field` takes as it is of a PlainValue.
+  const PlainRule& plainRule(size_t field) const { return rules_[field]; }
+  bool putPlainRow(uint8_t* p, std::span<const PlainValue> row) const;
 
  private:
   struct Field {
@@ -94,14 +103,20 @@ class RowEncoder {
     com::VarKind kind;  // Empty for the Any class
     bool rangeChecked;
   };
+  static PlainRule plainRuleOf(StorageClass c, FieldType t);
   bool appendPlain(com::Bytes& out, const Row& row) const;
+  std::vector<PlainRule> rules_;
   FieldDefs defs_;
   std::vector<Field> plan_;
 };
 
 template <class T>
 uint8_t* putLE(uint8_t* p, T v) {
-  for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &v, sizeof(T));  // one store
+  } else {
+    for (size_t i = 0; i < sizeof(T); ++i) p[i] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * i));
+  }
   return p + sizeof(T);
 }
 
@@ -144,6 +159,7 @@ inline uint8_t* RowEncoder::putPlain(uint8_t* p, size_t i, const com::Variant& v
   }
   return p;
 }
+
 
 // Writes a partial row: Empty values are the fields left out.
 void writePartialRow(com::ByteWriter& w, const FieldDefs& defs, const Row& row);

@@ -49,10 +49,10 @@ class Cursor {
   virtual bool fetch(Row& row) = 0;
   // Skips up to n rows; returns how many were skipped.
   virtual int64_t skip(int64_t n);
-  // Writes the next row into the packet, as fetch and then addRow would (`scratch` may serve
-  // as the row between); false after the last row. A cursor that reads a message buffer writes
-  // the values from it straight into the packet.
-  virtual bool fetchInto(dataset::DataPacketWriter& w, Row& scratch);
+  // Writes up to maxRows rows (all that are left when maxRows <= 0) into the packet, as fetch
+  // and then addRow would; returns how many. A cursor that reads a message buffer writes the
+  // values from it straight into the packet.
+  virtual int64_t readInto(dataset::DataPacketWriter& w, int64_t maxRows);
   virtual void close() = 0;
 };
 

@@ -20,17 +20,19 @@ dataset::FieldDefs fieldDefsOf(const std::vector<ColumnInfo>& columns) {
   return defs;
 }
 
-bool Cursor::fetchInto(dataset::DataPacketWriter& w, Row& scratch) {
-  if (!fetch(scratch)) return false;
-  w.addRow(scratch);
-  return true;
+int64_t Cursor::readInto(dataset::DataPacketWriter& w, int64_t maxRows) {
+  Row row;
+  int64_t n = 0;
+  while ((maxRows <= 0 || n < maxRows) && fetch(row)) {
+    w.addRow(row);
+    ++n;
+  }
+  return n;
 }
 
 com::Bytes readPacket(Cursor& cursor, int64_t maxRows, int64_t* rowsRead) {
   dataset::DataPacketWriter w(fieldDefsOf(cursor.columns()));
-  Row row;
-  int64_t n = 0;
-  while ((maxRows <= 0 || n < maxRows) && cursor.fetchInto(w, row)) ++n;
+  const int64_t n = cursor.readInto(w, maxRows);
   if (rowsRead) *rowsRead = n;
   return w.finish();
 }

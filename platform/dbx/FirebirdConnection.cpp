@@ -4,9 +4,11 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <bit>
 #include <cstring>
 
 #include "DataPacket.h"
+#include "PacketCodec.h"
 #include "FirebirdEnv.h"
 #include "FirebirdValues.h"
 #include "Strings.h"
@@ -370,9 +372,13 @@ std::string readBlob(Session& s, fb::ITransaction* tra, ISC_QUAD id) {
 struct OutMessage {
   fb::IMessageMetadata* meta = nullptr;
   std::vector<ColumnInfo> columns;
-  std::vector<unsigned> types, offsets, nullOffsets, lengths;
-  std::vector<int> scales;
-  std::vector<unsigned> charSets;
+  // What reading a row needs of each column, side by side (read once per value).
+  struct Slot {
+    unsigned type, offset, nullOffset, length;
+    int scale;
+    bool octets, memo;
+  };
+  std::vector<Slot> slots;
   std::vector<uint8_t> buf;
 
   ~OutMessage() {
@@ -391,35 +397,35 @@ struct OutMessage {
       c.name = alias && *alias ? alias : meta->getField(&s.status, i);
       c.table = meta->getRelation(&s.status, i);
       c.nullable = meta->isNullable(&s.status, i);
+      slots.push_back({type, meta->getOffset(&s.status, i), meta->getNullOffset(&s.status, i),
+                       meta->getLength(&s.status, i), scale, cs == fbv::kCharsetOctets,
+                       c.type == FieldType::Memo});
+      hasBlob = hasBlob || type == SQL_BLOB;
+      rowBytesAtMost += type == SQL_TEXT || type == SQL_VARYING ? 4 + slots.back().length : 8;
       columns.push_back(std::move(c));
-      types.push_back(type);
-      scales.push_back(scale);
-      charSets.push_back(cs);
-      offsets.push_back(meta->getOffset(&s.status, i));
-      nullOffsets.push_back(meta->getNullOffset(&s.status, i));
-      lengths.push_back(meta->getLength(&s.status, i));
     }
     buf.assign(meta->getMessageLength(&s.status), 0);
   }
 
   // Gives each column's value of the current row to the sink, in column order: null(),
   // scaled(ScaledNumber) for exact numbers, number(double), boolean(bool), date(OLE days),
-  // text(string_view) or bytes(span).
+  // text(string_view) or bytes(span) (both valid until the next fetch), or blob(string, memo).
   template <class Sink>
   void visit(Session& s, fb::ITransaction* tra, Sink& out) const {
-    for (size_t i = 0; i < columns.size(); ++i) {
+    for (size_t i = 0; i < slots.size(); ++i) {
+      const Slot& c = slots[i];
       int16_t isNull;
-      std::memcpy(&isNull, buf.data() + nullOffsets[i], 2);
+      std::memcpy(&isNull, buf.data() + c.nullOffset, 2);
       if (isNull) {
         out.null(i);
         continue;
       }
-      const uint8_t* p = buf.data() + offsets[i];
-      const bool octets = charSets[i] == fbv::kCharsetOctets;
-      switch (types[i]) {
-        case SQL_SHORT: { int16_t x; std::memcpy(&x, p, 2); out.scaled(i, fbv::scaledNumber(x, scales[i], false)); break; }
-        case SQL_LONG: { int32_t x; std::memcpy(&x, p, 4); out.scaled(i, fbv::scaledNumber(x, scales[i], false)); break; }
-        case SQL_INT64: { int64_t x; std::memcpy(&x, p, 8); out.scaled(i, fbv::scaledNumber(x, scales[i], true)); break; }
+      const uint8_t* p = buf.data() + c.offset;
+      const bool octets = c.octets;
+      switch (c.type) {
+        case SQL_SHORT: { int16_t x; std::memcpy(&x, p, 2); out.scaled(i, fbv::scaledNumber(x, c.scale, false)); break; }
+        case SQL_LONG: { int32_t x; std::memcpy(&x, p, 4); out.scaled(i, fbv::scaledNumber(x, c.scale, false)); break; }
+        case SQL_INT64: { int64_t x; std::memcpy(&x, p, 8); out.scaled(i, fbv::scaledNumber(x, c.scale, true)); break; }
         case SQL_FLOAT: { float x; std::memcpy(&x, p, 4); out.number(i, static_cast<double>(x)); break; }
         case SQL_DOUBLE:
         case SQL_D_FLOAT: { double x; std::memcpy(&x, p, 8); out.number(i, x); break; }
@@ -438,7 +444,7 @@ struct OutMessage {
           break;
         }
         case SQL_TEXT: {
-          size_t len = lengths[i];
+          size_t len = c.length;
           if (octets) {
             out.bytes(i, std::span<const uint8_t>(p, len));
           } else {
@@ -457,9 +463,7 @@ struct OutMessage {
         case SQL_BLOB: {
           ISC_QUAD id;
           std::memcpy(&id, p, sizeof id);
-          std::string data = readBlob(s, tra, id);
-          if (columns[i].type == FieldType::Memo) out.text(i, data);
-          else out.bytes(i, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+          out.blob(i, readBlob(s, tra, id), c.memo);
           break;
         }
         default: out.null(i); break;
@@ -477,39 +481,99 @@ struct OutMessage {
       void date(size_t i, double days) { row[i] = Variant::fromDate(days); }
       void text(size_t i, std::string_view t) { row[i] = Variant(t); }
       void bytes(size_t i, std::span<const uint8_t> b) { row[i] = Variant(com::Bytes(b.begin(), b.end())); }
+      void blob(size_t i, std::string data, bool memo) {
+        row[i] = memo ? Variant(std::move(data)) : Variant(com::Bytes(data.begin(), data.end()));
+      }
     } sink{row};
     row.resize(columns.size());
     visit(s, tra, sink);
   }
 
-  // The current row straight into the packet.
-  void write(Session& s, fb::ITransaction* tra, dataset::DataPacketWriter& w) const {
-    struct ToPacket {
-      dataset::DataPacketWriter& w;
-      void null(size_t) { w.putNull(); }
-      void scaled(size_t, const fbv::ScaledNumber& n) {
+  // The current row straight into the packet. A row without blobs whose values the fields take
+  // as they are is laid out in the packet's buffer from the message buffer: one pass for its
+  // size, one to write it. Any other row goes as values by pointer into the message buffer
+  // (blobs held in `blobs`), given to the writer in one call.
+  void write(Session& s, fb::ITransaction* tra, dataset::DataPacketWriter& w) {
+    using dataset::PlainValue;
+    if (!hasBlob && w.fields().size() == slots.size()) {
+      const size_t nb = (slots.size() + 7) / 8;
+      uint8_t* p = w.rawRowRoom(nb + rowBytesAtMost);
+      std::memset(p, 0, nb);
+      RowBytes bytes{w, p, p + nb};
+      visit(s, tra, bytes);
+      if (bytes.plain) {
+        w.endRawRow(static_cast<size_t>(bytes.at - p));
+        return;
+      }
+    }
+    struct ToPlain {
+      std::vector<PlainValue>& v;
+      std::vector<std::string>& blobs;
+      void null(size_t i) { v[i].setNull(); }
+      void scaled(size_t i, const fbv::ScaledNumber& n) {
         switch (n.kind) {
-          case fbv::ScaledNumber::Int32: w.putInt32(static_cast<int32_t>(n.integer)); break;
-          case fbv::ScaledNumber::Int64: w.putInt64(n.integer); break;
-          case fbv::ScaledNumber::Currency: w.putCurrency(n.integer); break;
-          case fbv::ScaledNumber::Double: w.putDouble(n.real); break;
+          case fbv::ScaledNumber::Int32: v[i].setInt32(static_cast<int32_t>(n.integer)); break;
+          case fbv::ScaledNumber::Int64: v[i].setInt64(n.integer); break;
+          case fbv::ScaledNumber::Currency: v[i].setCurrency(n.integer); break;
+          case fbv::ScaledNumber::Double: v[i].setDouble(n.real); break;
         }
       }
-      void number(size_t, double d) { w.putDouble(d); }
-      void boolean(size_t, bool b) { w.putBool(b); }
-      void date(size_t, double days) { w.putDate(days); }
-      void text(size_t, std::string_view t) { w.putText(t); }
-      void bytes(size_t, std::span<const uint8_t> b) { w.putBytes(b); }
-    } sink{w};
-    w.beginRow();
-    try {
-      visit(s, tra, sink);
-    } catch (...) {
-      w.cancelRow();
-      throw;
-    }
-    w.endRow();
+      void number(size_t i, double d) { v[i].setDouble(d); }
+      void boolean(size_t i, bool b) { v[i].setBool(b); }
+      void date(size_t i, double days) { v[i].setDate(days); }
+      void text(size_t i, std::string_view t) { v[i].setText(t); }
+      void bytes(size_t i, std::span<const uint8_t> b) { v[i].setBytes(b.data(), b.size()); }
+      void blob(size_t i, std::string data, bool memo) {
+        blobs[i] = std::move(data);
+        if (memo) v[i].setText(blobs[i]);
+        else v[i].setBytes(blobs[i].data(), blobs[i].size());
+      }
+    } sink{plain, blobs};
+    plain.resize(columns.size());
+    blobs.resize(columns.size());
+    visit(s, tra, sink);
+    w.putRow(plain);
   }
+
+  // Lays a row out in the packet's room: the Null bitmap at `bitmap` (cleared), the values from
+  // `at`, while its fields take every value as it is (else `plain` turns false and the rest is
+  // passed over).
+  struct RowBytes {
+    const dataset::DataPacketWriter& w;
+    uint8_t* bitmap;
+    uint8_t* at;
+    bool plain = true;
+    using K = dataset::PlainValue::Kind;
+    template <class T>
+    void put(size_t i, K k, T bits, int32_t i32 = 0, double d = 0) {
+      plain = plain && w.takesAsIs(i, k, i32, d);
+      if (plain) at = dataset::packet::putLE(at, bits);
+    }
+    void counted(size_t i, K k, const void* data, size_t n) {
+      plain = plain && w.takesAsIs(i, k, 0, 0);
+      if (plain) at = dataset::packet::putCounted(at, data, n);
+    }
+    void null(size_t i) { bitmap[i / 8] |= static_cast<uint8_t>(1u << (i % 8)); }
+    void scaled(size_t i, const fbv::ScaledNumber& n) {
+      switch (n.kind) {
+        case fbv::ScaledNumber::Int32: put(i, K::Int32, static_cast<uint32_t>(n.integer), static_cast<int32_t>(n.integer)); break;
+        case fbv::ScaledNumber::Int64: put(i, K::Int64, static_cast<uint64_t>(n.integer)); break;
+        case fbv::ScaledNumber::Currency: put(i, K::Currency, static_cast<uint64_t>(n.integer)); break;
+        case fbv::ScaledNumber::Double: number(i, n.real); break;
+      }
+    }
+    void number(size_t i, double d) { put(i, K::Double, std::bit_cast<uint64_t>(d), 0, d); }
+    void boolean(size_t i, bool b) { put(i, K::Bool, static_cast<uint8_t>(b ? 1 : 0)); }
+    void date(size_t i, double days) { put(i, K::Date, std::bit_cast<uint64_t>(days), 0, days); }
+    void text(size_t i, std::string_view t) { counted(i, K::Text, t.data(), t.size()); }
+    void bytes(size_t i, std::span<const uint8_t> b) { counted(i, K::Bytes, b.data(), b.size()); }
+    void blob(size_t, std::string, bool) { plain = false; }  // not reached: rows with blobs take the other way
+  };
+
+  std::vector<dataset::PlainValue> plain;  // the row being written
+  std::vector<std::string> blobs;
+  bool hasBlob = false;
+  size_t rowBytesAtMost = 0;  // a row's values laid out in a packet, at most (no blobs)
 };
 
 class FirebirdCursor : public Cursor {
@@ -557,8 +621,10 @@ class FirebirdCursor : public Cursor {
     return step([&] { out_.read(*s_, tra_.get(), row); });
   }
 
-  bool fetchInto(dataset::DataPacketWriter& w, Row&) override {
-    return step([&] { out_.write(*s_, tra_.get(), w); });
+  int64_t readInto(dataset::DataPacketWriter& w, int64_t maxRows) override {
+    int64_t n = 0;
+    while ((maxRows <= 0 || n < maxRows) && step([&] { out_.write(*s_, tra_.get(), w); })) ++n;
+    return n;
   }
 
   // Rows passed over are not converted.

@@ -33,11 +33,6 @@ constexpr std::array<TypeRow, 14> kTypes{{
     {SQL_NULL, FieldType::Unknown, FieldType::Unknown, FieldType::Unknown, 0},
 }};
 
-// Exact numerics with more than four decimals do not fit the BCD field.
-constexpr int kMaxBcdScale = 4;
-
-constexpr int32_t kIscDateOfOleZero = 15018;  // 1899-12-30 counted from 1858-11-17
-constexpr double kIscTimePerDay = 86400.0 * 10000.0;
 
 unsigned bytesPerChar(unsigned charSet) {
   switch (charSet) {
@@ -47,11 +42,6 @@ unsigned bytesPerChar(unsigned charSet) {
   }
 }
 
-int64_t pow10i(int n) {
-  int64_t p = 1;
-  while (n-- > 0) p *= 10;
-  return p;
-}
 
 }  // namespace
 
@@ -86,12 +76,6 @@ unsigned sqlTypeOfFieldType(int rdb) {
   return SQL_NULL;
 }
 
-double oleFromIsc(int32_t iscDate, uint32_t iscTime) {
-  const double day = static_cast<double>(iscDate - kIscDateOfOleZero);
-  const double frac = static_cast<double>(iscTime) / kIscTimePerDay;
-  // OLE dates before 1899-12-30 keep the time as a positive fraction below the day.
-  return day >= 0 ? day + frac : day - frac;
-}
 
 void iscFromOle(double ole, int32_t& iscDate, uint32_t& iscTime) {
   double day = std::trunc(ole);
@@ -105,11 +89,6 @@ void iscFromOle(double ole, int32_t& iscDate, uint32_t& iscTime) {
   iscTime = static_cast<uint32_t>(ticks);
 }
 
-ScaledNumber scaledNumber(int64_t raw, int scale, bool wide) {
-  if (scale >= 0) return wide ? ScaledNumber{ScaledNumber::Int64, raw} : ScaledNumber{ScaledNumber::Int32, int32_t(raw)};
-  if (-scale <= kMaxBcdScale) return {ScaledNumber::Currency, raw * pow10i(kMaxBcdScale + scale)};
-  return {ScaledNumber::Double, 0, static_cast<double>(raw) / static_cast<double>(pow10i(-scale))};
-}
 
 Variant scaledValue(int64_t raw, int scale, bool wide) { return variantOf(scaledNumber(raw, scale, wide)); }
 

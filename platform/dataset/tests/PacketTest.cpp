@@ -1,6 +1,7 @@
 // Data and delta packets: round trips of every storage class and the errors of malformed input.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "DataPacket.h"
@@ -188,6 +189,109 @@ TEST(DataPacketTest, ValueByValueRowsEncodeAsRowsDo) {
   p.rows.push_back(last);
   putRow(last);
   EXPECT_EQ(w.rowCount(), 5u);
+  EXPECT_EQ(w.finish(), p.encode());
+}
+
+namespace {
+
+// The PlainValue of a Variant of a plain kind (texts and bytes point into the Variant).
+PlainValue plainOf(const Variant& v) {
+  using fis::com::VarKind;
+  PlainValue p;
+  switch (v.kind()) {
+    case VarKind::Int32: p.setInt32(v.toInt32()); break;
+    case VarKind::Int64: p.setInt64(v.toInt64()); break;
+    case VarKind::Bool: p.setBool(v.toBool()); break;
+    case VarKind::Double: p.setDouble(v.toDouble()); break;
+    case VarKind::Currency: p.setCurrency(v.toCurrency().scaled); break;
+    case VarKind::Date: p.setDate(v.toDate().days); break;
+    case VarKind::String: p.setText(v.str()); break;
+    case VarKind::Bytes: p.setBytes(v.asBytes().data(), v.asBytes().size()); break;
+    default: p.setNull(); break;
+  }
+  return p;
+}
+
+}  // namespace
+
+// Whole rows of plain values give the packet addRow gives: values of their fields' kinds as
+// they are, others converted (value by value), refused rows and rows of the wrong length
+// leave nothing; raw rows the caller lays out count only once ended.
+TEST(DataPacketTest, WholeRowsEncodeAsRowsDo) {
+  const FieldDefs fields = {
+      {.name = "FID", .type = FieldType::Integer},    {.name = "FName", .type = FieldType::String, .size = 40},
+      {.name = "FBig", .type = FieldType::LargeInt},  {.name = "FOk", .type = FieldType::Boolean},
+      {.name = "FRate", .type = FieldType::Float},    {.name = "FMoney", .type = FieldType::BCD, .precision = 18, .scale = 4},
+      {.name = "FDay", .type = FieldType::Date},      {.name = "FTime", .type = FieldType::Time},
+      {.name = "FPic", .type = FieldType::Blob},      {.name = "FSmall", .type = FieldType::SmallInt},
+      {.name = "FAny", .type = FieldType::Variant},   {.name = "FNum", .type = FieldType::Integer},
+  };
+  struct Case {
+    const char* what;
+    Row row;
+  } rows[] = {
+      {"every value of its field's kind",
+       {Variant(1), Variant("科目"), Variant(int64_t{1} << 40), Variant(true), Variant(0.25), Variant(Currency{-12345}),
+        Variant::fromDate(45000), Variant::fromDate(0.5), Variant(Bytes{0, 1, 255}), Variant(-32768), Variant::null(),
+        Variant(9)}},
+      {"Nulls", Row(fields.size(), Variant::null())},
+      {"empty texts and bytes", {Variant(0), Variant(""), Variant(int64_t{0}), Variant(false), Variant(-1.0),
+                                 Variant(Currency{0}), Variant::fromDate(-700), Variant::fromDate(0), Variant(Bytes{}),
+                                 Variant(32767), Variant::null(), Variant::null()}},
+      {"values that convert",
+       {Variant(int64_t{5}), Variant(42), Variant(3), Variant(1), Variant(2), Variant(1.5), Variant::fromDate(45000.75),
+        Variant::fromDate(0.25), Variant("raw"), Variant(int64_t{1000}), Variant(7), Variant("12")}},
+  };
+  DataPacket p;
+  p.fields = fields;
+  DataPacketWriter w(fields);
+  for (const Case& c : rows) {
+    SCOPED_TRACE(c.what);
+    std::vector<PlainValue> plain;
+    for (const Variant& v : c.row) plain.push_back(plainOf(v));
+    w.putRow(plain);
+    p.rows.push_back(c.row);
+  }
+  Row ok = rows[0].row;
+  std::vector<PlainValue> plain;
+  for (const Variant& v : ok) plain.push_back(plainOf(v));
+  struct Refused {
+    const char* why;
+    size_t field;
+    Variant value;
+  } refused[] = {
+      {"text that is no number", 11, Variant("x1")},
+      {"out of the SmallInt's range", 9, Variant(70000)},
+      {"a rate that is no number", 4, Variant(std::nan(""))},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.why);
+    std::vector<PlainValue> bad = plain;
+    bad[r.field] = plainOf(r.value);
+    EXPECT_THROW(w.putRow(bad), DatabaseError);
+  }
+  for (size_t n : {fields.size() - 1, fields.size() + 1}) {
+    std::vector<PlainValue> wrong(n);
+    EXPECT_THROW(w.putRow(wrong), DatabaseError);
+  }
+  // A raw row: the bytes of the first row again, laid out by hand from a packet of it alone.
+  DataPacketWriter one(fields);
+  one.putRow(plain);
+  const Bytes alone = one.finish();
+  DataPacket head;
+  head.fields = fields;
+  const size_t rowBytes = alone.size() - head.encode().size();
+  const uint8_t* rowAt = alone.data() + alone.size() - rowBytes;
+  uint8_t* room = w.rawRowRoom(rowBytes + 100);
+  std::fill(room, room + rowBytes + 100, 0xEE);  // not ended: leaves nothing
+  room = w.rawRowRoom(rowBytes);
+  std::copy(rowAt, rowAt + rowBytes, room);
+  EXPECT_THROW(w.endRawRow(rowBytes + (1 << 20)), DatabaseError);
+  w.endRawRow(rowBytes);
+  p.rows.push_back(ok);
+  w.putRow(plain);
+  p.rows.push_back(ok);
+  EXPECT_EQ(w.rowCount(), std::size(rows) + 2);
   EXPECT_EQ(w.finish(), p.encode());
 }
 

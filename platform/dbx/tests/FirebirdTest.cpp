@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "ConnectionSuite.h"
+#include "DatabaseError.h"
 #include "DbPacket.h"
 #include "FirebirdConnection.h"
 #include "FirebirdEnv.h"
@@ -114,26 +115,52 @@ TEST_F(Firebird, PacketStraightFromTheMessageIsThePacketOfTheRows) {
   std::vector<Variant> nulls(18, Variant::null());
   conn_->execute("insert into T_P values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", nulls);
   conn_->execute("insert into T_P (E, V, O, M, H) values ('', '', ?, '', ?)", {Variant(com::Bytes{}), Variant(com::Bytes{})});
-  const auto rs = conn_->query("select * from T_P");
-  ASSERT_EQ(rs.rows.size(), 3u);
-  dataset::DataPacketWriter rows(fieldDefsOf(rs.columns));
-  for (const Row& r : rs.rows) rows.addRow(r);
-  for (int64_t max : {-1, 2}) {
-    SCOPED_TRACE(max);
-    auto cur = conn_->openCursor("select * from T_P");
-    int64_t n = 0;
-    const com::Bytes straight = readPacket(*cur, max, &n);
-    cur->close();
-    if (max < 0) {
-      EXPECT_EQ(n, 3);
-      EXPECT_EQ(straight, rows.finish());
-    } else {
-      dataset::DataPacketWriter two(fieldDefsOf(rs.columns));
-      two.addRow(rs.rows[0]);
-      two.addRow(rs.rows[1]);
-      EXPECT_EQ(straight, two.finish());
+  // With blobs the values go one by one; without, the rows are laid out in the packet.
+  for (const char* sql : {"select * from T_P", "select A, B, C, D, E, I, G, N, F, X, T, S, V, O, Q, Y from T_P"}) {
+    SCOPED_TRACE(sql);
+    const auto rs = conn_->query(sql);
+    ASSERT_EQ(rs.rows.size(), 3u);
+    dataset::DataPacketWriter rows(fieldDefsOf(rs.columns));
+    for (const Row& r : rs.rows) rows.addRow(r);
+    for (int64_t max : {-1, 2}) {
+      SCOPED_TRACE(max);
+      auto cur = conn_->openCursor(sql);
+      int64_t n = 0;
+      const com::Bytes straight = readPacket(*cur, max, &n);
+      cur->close();
+      if (max < 0) {
+        EXPECT_EQ(n, 3);
+        EXPECT_EQ(straight, rows.finish());
+      } else {
+        dataset::DataPacketWriter two(fieldDefsOf(rs.columns));
+        two.addRow(rs.rows[0]);
+        two.addRow(rs.rows[1]);
+        EXPECT_EQ(straight, two.finish());
+      }
     }
   }
+}
+
+// Rows read into a packet of other field kinds convert as addRow converts them; a value the
+// packet's field refuses raises, and the rows before it stay.
+TEST_F(Firebird, RowsReadIntoFieldsOfOtherKindsConvert) {
+  conn_->execute("create table T_K (N integer, V varchar(10), T date, Y numeric(18,4))");
+  conn_->execute("insert into T_K values (1, '25', date '2024-03-01', 1.5)");
+  conn_->execute("insert into T_K values (2, 'x', null, null)");
+  dataset::FieldDefs fields = {{.name = "N", .type = dataset::FieldType::String, .size = 5},
+                               {.name = "V", .type = dataset::FieldType::Integer},
+                               {.name = "T", .type = dataset::FieldType::String, .size = 30},
+                               {.name = "Y", .type = dataset::FieldType::Float}};
+  const auto rs = conn_->query("select * from T_K");
+  dataset::DataPacketWriter expected(fields);
+  expected.addRow(rs.rows[0]);
+  dataset::DataPacketWriter w(fields);
+  auto cur = conn_->openCursor("select * from T_K");
+  EXPECT_EQ(cur->readInto(w, 1), 1);
+  EXPECT_THROW(cur->readInto(w, 1), dataset::DatabaseError);  // "x" is no integer
+  cur->close();
+  EXPECT_EQ(w.rowCount(), 1u);
+  EXPECT_EQ(w.finish(), expected.finish());
 }
 
 TEST_F(Firebird, StoredProcedureParametersAreListed) {
