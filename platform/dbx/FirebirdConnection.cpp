@@ -4,6 +4,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -454,8 +455,9 @@ struct OutMessage {
           break;
         }
         case SQL_VARYING: {
-          uint16_t len;
-          std::memcpy(&len, p, 2);
+          uint16_t raw;
+          std::memcpy(&raw, p, 2);
+          const size_t len = std::min<size_t>(raw, c.length);  // never past the column's room
           if (octets) out.bytes(i, std::span<const uint8_t>(p + 2, len));
           else out.text(i, std::string_view(reinterpret_cast<const char*>(p + 2), len));
           break;
@@ -490,9 +492,9 @@ struct OutMessage {
   }
 
   // The current row straight into the packet. A row without blobs whose values the fields take
-  // as they are is laid out in the packet's buffer from the message buffer: one pass for its
-  // size, one to write it. Any other row goes as values by pointer into the message buffer
-  // (blobs held in `blobs`), given to the writer in one call.
+  // as they are is laid out in the packet's buffer from the message buffer in one pass, in room
+  // for the longest row the columns allow. Any other row goes as values by pointer into the
+  // message buffer (blobs held in `blobs`), given to the writer in one call.
   void write(Session& s, fb::ITransaction* tra, dataset::DataPacketWriter& w) {
     using dataset::PlainValue;
     if (!hasBlob && w.fields().size() == slots.size()) {
