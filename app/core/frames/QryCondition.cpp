@@ -130,7 +130,7 @@ std::string QryDateText(const std::string& s, bool dateOnly) {
       return {};
     time = true;
   }
-  char buf[32];
+  char buf[64];
   if (time && !dateOnly)
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, hh, nn, ss);
   else

@@ -26,11 +26,6 @@ int fieldInt(ClientDataSet& ds, const char* name) {
   }
 }
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 template <class Remove>
 void removeFirstWithCode(int count, const std::function<std::string(int)>& textAt, Remove remove, const char* code) {
   for (int i = 0; i < count; ++i)

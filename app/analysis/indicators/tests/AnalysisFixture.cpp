@@ -13,7 +13,6 @@ namespace fis::analysis::testing {
 
 namespace {
 constexpr const char* kPassword = "analysis-Pass.1";
-std::string bin(const char* name) { return std::string(std::getenv("FISCANA_BIN")) + "/" + name; }
 std::string& demo() {
   static std::string folder;
   return folder;
