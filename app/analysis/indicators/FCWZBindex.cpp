@@ -32,10 +32,12 @@
 #include "DisplayTemplates.h"
 #include "PrintDialogs.h"
 #include "FileDialogs.h"
+#include "FormulaWizards.h"
 #include "EvaluateFormula.h"
 #include "FormulaContext.h"
 #include "IndicatorRun.h"
 #include "Launcher.h"
+#include "LocalCds.h"
 #include "MessageService.h"
 #include "PickLists.h"
 #include "ReportCalcGrid.h"
@@ -55,6 +57,7 @@ int IndicatorQuarter = 1;
 
 namespace {
 constexpr const char* kNoIndicators = "没有已打开的模板或记录为空";
+constexpr int kFormulaPage = 1;  // 指标公式
 const QColor kGradeColours[] = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 0x80, 0)};
 
 QColor gradeColour(int grade) { return grade >= 1 && grade <= 3 ? kGradeColours[grade - 1] : QColor(Qt::lightGray); }
@@ -136,6 +139,8 @@ TFCWZBindex::TFCWZBindex(QWidget* parent) : TFS3Base(parent), report_(std::make_
   auto* btnCalc = button("BtnCalc", "计算");
   auto* btnSaveReport = button("BtnSaveReport", "保存指标报表");
   auto* btnPrint = button("BtnPrint", "打印");
+  auto* btnGett = button("BtnGett", "GetT");
+  auto* btnAcct = button("BtnAcct", "Acct");
   QAction* actHtml = PopupMenuTool->addAction("导出HTMl");
   btnPrint->setMenu(PopupMenuTool);
   btnPrint->setPopupMode(QToolButton::InstantPopup);
@@ -262,6 +267,8 @@ TFCWZBindex::TFCWZBindex(QWidget* parent) : TFS3Base(parent), report_(std::make_
   });
   connect(btnCalc, &QToolButton::clicked, this, [this] { app::guarded([this] { Compute(); }); });
   connect(btnSaveReport, &QToolButton::clicked, this, [this] { app::guarded([this] { SaveIndicatorReport(); }); });
+  connect(btnGett, &QToolButton::clicked, this, [this] { app::guarded([this] { GetTWizard(); }); });
+  connect(btnAcct, &QToolButton::clicked, this, [this] { app::guarded([this] { AcctWizard(); }); });
   QAction* actPageSetup = PopupMenuTool->addAction("页面设置");
   connect(actPrint, &QAction::triggered, this, [this] { app::guarded([this] { PreviewReport(); }); });
   connect(actPageSetup, &QAction::triggered, this, [this] { app::guarded([this] { reports::ShowSheetPrintSettings(*reportView_); }); });
@@ -659,6 +666,28 @@ void TFCWZBindex::applyOpenArgs(const app::OpenArgs& args) {
   }
   if (args.has("run")) Compute();
   if (args.has("save")) SaveIndicatorReport();
+}
+
+bool TFCWZBindex::GetTWizard() { return runWizard(false); }
+bool TFCWZBindex::AcctWizard() { return runWizard(true); }
+
+bool TFCWZBindex::runWizard(bool acct) {
+  if (!requireIndicators() || cds_.isEmpty()) return false;
+  pages_->setCurrentIndex(kFormulaPage);
+  std::string formula = cds_.fieldByName("Fformular").asString();
+  if (acct) {
+    dataset::ClientDataSet links;
+    links.setData(app::GetDataBySQL(reports::lookup_sql::kLinks, -1));
+    if (!reports::RunAcctWizardOnDefaultLink(links, formula, this)) return false;
+  } else {
+    reports::RunGettWizard(formula, this);
+  }
+  cds_.edit();
+  cds_.fieldByName("Fformular").setAsString(formula);
+  cds_.post();
+  memo_->setPlainText(QString::fromStdString(formula));
+  model_->refresh(true);
+  return true;
 }
 
 // A double click on the memo writes its text back into the indicator's formula.

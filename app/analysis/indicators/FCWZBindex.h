@@ -74,6 +74,8 @@ class TFCWZBindex : public reports::TFS3Base, public app::OpenArgsTarget {
   QComboBox* reportCombo() const { return reportBox_; }
   QComboBox* companyCombo() const { return companyBox_; }
   TIndicatorMeter* meter() const { return meter_; }
+  QTabWidget* pages() const { return pages_; }
+  QPlainTextEdit* formulaMemo() const { return memo_; }
 
   // Ticks the industry with this code (unticking the others) and loads its indicators; an
   // unsaved change asks first. False when the user kept the current industry.
@@ -104,6 +106,10 @@ class TFCWZBindex : public reports::TFS3Base, public app::OpenArgsTarget {
   // "Play" and "Save" of the script page.
   void PlayScript();
   bool SaveScript();
+  // "GetT" and "Acct": the formula wizards on the current indicator's formula, written back into
+  // it; both show the formula page. False without an indicator or when the wizard did not run.
+  bool GetTWizard();
+  bool AcctWizard();
   QPlainTextEdit* scriptEditor() const { return script_; }
 
   void applyOpenArgs(const app::OpenArgs& args) override;
@@ -111,6 +117,7 @@ class TFCWZBindex : public reports::TFS3Base, public app::OpenArgsTarget {
  private:
   // Every command on indicators first checks the dataset: "没有已打开的模板或记录为空".
   bool requireIndicators() const;
+  bool runWizard(bool acct);
   void loadIndicators(const std::string& code);
   void fillReportGrid();
   void layoutReportGrid();

@@ -48,7 +48,6 @@ constexpr const char* kNoIndustry = "未选行业";
 constexpr const char* kNoTemplate = "未选模板,或模板记录为空";
 constexpr const char* kEmptyList = "模板集为空";
 constexpr const char* kChooseWordPage = "请选择word模板页";
-constexpr const char* kNoConnection = "连接不正确";
 constexpr const char* kPreviewCompany = "001";
 
 std::string trimmed(dataset::ClientDataSet& ds, const char* field) {
@@ -521,16 +520,8 @@ void TFDfWordReport::AcctWizard() {
   } else {
     app::OpenDataSetBySQL(own, reports::lookup_sql::kLinks);
   }
-  if (reports::CheckDefaultLink(*links) == 0) return;
-  const std::string cnn = reports::GetDefaultConnStr();
-  if (!app::CheckCnt(cnn)) {
-    app::ShowInfoMsg(kNoConnection);
-    return;
-  }
-  app::session().CurCnnStr = cnn;
   wizardText_.clear();
-  reports::RunAcctWizard(wizardText_, this);
-  putFormula(wizardText_);
+  if (reports::RunAcctWizardOnDefaultLink(*links, wizardText_, this)) putFormula(wizardText_);
 }
 
 void TFDfWordReport::GettWizard() {

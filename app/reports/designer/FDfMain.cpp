@@ -542,15 +542,7 @@ void TFDfMain::runFormulaWizard(bool acct) {
   if (acct) {
     dataset::ClientDataSet links;
     links.setData(app::GetDataBySQL(lookup_sql::kLinks, -1));
-    const int type = CheckDefaultLink(links);
-    if (type == 0) return;
-    const std::string cnn = GetDefaultConnStr();
-    if (app::CheckCnt(cnn)) {
-      app::session().CurCnnStr = cnn;
-      RunAcctWizard(formula, this);
-    } else {
-      app::ShowInfoMsg("连接不正确");
-    }
+    if (!RunAcctWizardOnDefaultLink(links, formula, this)) return;
   } else {
     RunGettWizard(formula, this);
   }

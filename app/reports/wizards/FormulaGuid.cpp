@@ -14,6 +14,7 @@
 #include "FcompanyList.h"
 #include "FormulaContext.h"
 #include "FormulaWizards.h"
+#include "LedgerLinks.h"
 #include "MessageService.h"
 #include "ModalValue.h"
 #include "SilentAbort.h"
@@ -168,6 +169,18 @@ bool TFFormulaGuid::eventFilter(QObject* o, QEvent* e) {
     ok_->setFocus();
   else
     focusNextChild();
+  return true;
+}
+
+bool RunAcctWizardOnDefaultLink(dataset::ClientDataSet& links, std::string& formula, QWidget* parent) {
+  if (CheckDefaultLink(links) == 0) return false;
+  const std::string cnn = GetDefaultConnStr();
+  if (!app::CheckCnt(cnn)) {
+    app::ShowInfoMsg("连接不正确");
+    return false;
+  }
+  app::session().CurCnnStr = cnn;
+  RunAcctWizard(formula, parent);
   return true;
 }
 

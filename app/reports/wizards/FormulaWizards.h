@@ -18,6 +18,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
 
+namespace fis::dataset {
+class ClientDataSet;
+}
+
 namespace fis::reports {
 
 // The answer of the account picker and tree ("1001" or "1001:1002"), kept until the next pick,
@@ -147,5 +151,9 @@ class TFGetTguid : public QDialog {
 // The wizards modally on a formula text, as the callers open them.
 void RunAcctWizard(std::string& formula, QWidget* parent);
 void RunGettWizard(std::string& formula, QWidget* parent);
+// The ACCT wizard over the default ledger link of `links`: CheckDefaultLink (its message when
+// there is none), the link's connection text tested by CheckCnt ("连接不正确" when it fails) and
+// made the session's current one, then the wizard on `formula`. True when the wizard ran.
+bool RunAcctWizardOnDefaultLink(dataset::ClientDataSet& links, std::string& formula, QWidget* parent);
 
 }  // namespace fis::reports

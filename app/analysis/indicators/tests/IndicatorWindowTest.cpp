@@ -3,7 +3,11 @@
 // guard of every command.
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QListWidget>
 #include <QStatusBar>
 #include <cmath>
@@ -11,6 +15,8 @@
 
 #include "AnalysisFixture.h"
 #include "FCWZBindex.h"
+#include "FormulaWizards.h"
+#include "ModalValue.h"
 #include "IndicatorRun.h"
 #include "DisplayTemplates.h"
 #include "ReportStore.h"
@@ -219,6 +225,8 @@ TEST_F(IndicatorWindowTest, CommandsWithoutTheDatasetSayItIsMissing) {
       {"保存指标报表", [](TFCWZBindex& w) { w.SaveIndicatorReport(); }},
       {"Play", [](TFCWZBindex& w) { w.PlayScript(); }},
       {"模板导出", [](TFCWZBindex& w) { w.ExportTemplate("/nonexistent/x.cds"); }},
+      {"GetT", [](TFCWZBindex& w) { EXPECT_FALSE(w.GetTWizard()); }},
+      {"Acct", [](TFCWZBindex& w) { EXPECT_FALSE(w.AcctWizard()); }},
   };
   for (const auto& c : cases) {
     TFCWZBindex w;
@@ -226,6 +234,45 @@ TEST_F(IndicatorWindowTest, CommandsWithoutTheDatasetSayItIsMissing) {
     c.run(w);
     EXPECT_EQ(shown(), std::vector<std::string>{"没有已打开的模板或记录为空"}) << c.command;
   }
+}
+
+// GetT and Acct open their wizards on the current indicator's formula and write the result
+// back into it; the Acct wizard works on the default ledger link of the demo.
+TEST_F(IndicatorWindowTest, FormulaWizardsWriteTheIndicatorsFormula) {
+  std::vector<std::string> ran;
+  std::function<int(QDialog*)> onModal;
+  app::setModalRunner([&](QDialog* d) {
+    ran.push_back(d->objectName().toStdString());
+    return onModal(d);
+  });
+  auto w = open();
+  ASSERT_TRUE(w->TickIndustry("0101"));
+  auto& cds = w->indicators();
+  cds.setRecNo(2);
+  const std::string gett = "GETT(\"BALANCE,16,QM,XCOMPANY,0,0\")";
+  onModal = [&](QDialog* d) {
+    EXPECT_EQ(static_cast<reports::TFGetTguid*>(d)->formula, "GETT(\"PROFIT,16,LJ,XCOMPANY,0,0\")/GETT(\"BALANCE,16,QM,XCOMPANY,0,0\")*100");
+    static_cast<reports::TFGetTguid*>(d)->formula = gett;
+    return int(QDialog::Accepted);
+  };
+  ASSERT_TRUE(w->GetTWizard());
+  EXPECT_EQ(w->pages()->currentIndex(), 1);
+  EXPECT_EQ(cds.recNo(), 2);
+  EXPECT_EQ(cds.fieldByName("Fformular").asString(), gett);
+  EXPECT_EQ(w->formulaMemo()->toPlainText().toStdString(), gett);
+  w->pages()->setCurrentIndex(0);
+  onModal = [](QDialog* d) {
+    auto* g = static_cast<reports::TFFormulaGuid*>(d);
+    g->account()->setText("1122");
+    g->company()->setText("001");
+    g->Confirm();
+    return int(QDialog::Accepted);
+  };
+  ASSERT_TRUE(w->AcctWizard()) << ::testing::PrintToString(shown());
+  EXPECT_EQ(w->pages()->currentIndex(), 1);
+  EXPECT_EQ(cds.fieldByName("Fformular").asString(), "=Acct(\"1122,01,0,0,0,0,001\")");
+  EXPECT_EQ(ran, (std::vector<std::string>{"FGetTguid", "FFormulaGuid"}));
+  app::setModalRunner(nullptr);
 }
 
 TEST_F(IndicatorWindowTest, TickingAnotherIndustryAsksAboutUnsavedEdits) {
