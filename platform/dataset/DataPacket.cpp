@@ -324,6 +324,7 @@ uint8_t* DataPacketWriter::rawRowRoom(size_t most) {
 }
 
 void DataPacketWriter::endRawRow(size_t n) {
+  if (done_) throw DatabaseError("Data packet already finished");
   if (n > out_.size() - used_) throw DatabaseError("Data packet row larger than its room");
   used_ += n;
   ++rows_;
