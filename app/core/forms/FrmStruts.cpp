@@ -151,7 +151,7 @@ void TFrmStruts::showPanes() {
 void TFrmStruts::setSplitSizes() {
   const int w = SplitH->width() > 0 ? SplitH->width() : width();
   const int h = SplitV->height() > 0 ? SplitV->height() : height();
-  SplitH->setSizes({w * 13 / 100, w - w * 13 / 100});
+  SplitH->setSizes({w * 22 / 100, w - w * 22 / 100});  // a tree of names stays readable
   SplitV->setSizes({h * 61 / 100, h - h * 61 / 100});
 }
 
