@@ -674,14 +674,10 @@ bool TFCWZBindex::AcctWizard() { return runWizard(true); }
 bool TFCWZBindex::runWizard(bool acct) {
   if (!requireIndicators() || cds_.isEmpty()) return false;
   pages_->setCurrentIndex(kFormulaPage);
-  std::string formula = cds_.fieldByName("Fformular").asString();
-  if (acct) {
-    dataset::ClientDataSet links;
-    links.setData(app::GetDataBySQL(reports::lookup_sql::kLinks, -1));
-    if (!reports::RunAcctWizardOnDefaultLink(links, formula, this)) return false;
-  } else {
-    reports::RunGettWizard(formula, this);
-  }
+  const std::string was = cds_.fieldByName("Fformular").asString();
+  std::string formula = was;
+  if (!reports::RunFormulaWizard(acct, formula, this)) return false;
+  if (formula == was) return true;
   cds_.edit();
   cds_.fieldByName("Fformular").setAsString(formula);
   cds_.post();

@@ -141,13 +141,7 @@ bool TFGetTaxReport::checkReport(const std::string& number) {
 bool TFGetTaxReport::ReadReport() {
   // The lookup module's links, read again; a window made without the module reads its own.
   dataset::ClientDataSet own;
-  dataset::ClientDataSet* links = &own;
-  if (reports::LocalCds) {
-    reports::LocalCds->RefreshLookups();
-    links = &reports::LocalCds->CdsDBLIst;
-  } else {
-    app::OpenDataSetBySQL(own, reports::lookup_sql::kLinks);
-  }
+  dataset::ClientDataSet* links = &reports::FreshLinks(own);
   const int systemType = reports::CheckDefaultLink(*links);
   if (systemType == 0) return false;
   if (systemType < kFirstTaxSystemType) {

@@ -512,16 +512,8 @@ void TFDfWordReport::putFormula(const std::string& answer) {
 
 void TFDfWordReport::AcctWizard() {
   if (!takesWizard(currentPage()) || !button("BtnSave")->isEnabled()) return;
-  dataset::ClientDataSet own;
-  dataset::ClientDataSet* links = &own;
-  if (reports::LocalCds) {
-    reports::LocalCds->RefreshLookups();
-    links = &reports::LocalCds->CdsDBLIst;
-  } else {
-    app::OpenDataSetBySQL(own, reports::lookup_sql::kLinks);
-  }
   wizardText_.clear();
-  if (reports::RunAcctWizardOnDefaultLink(*links, wizardText_, this)) putFormula(wizardText_);
+  if (reports::RunAcctWizardOnDefaultLink(wizardText_, this)) putFormula(wizardText_);
 }
 
 void TFDfWordReport::GettWizard() {

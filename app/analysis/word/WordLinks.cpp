@@ -16,14 +16,7 @@ namespace fis::analysis {
 
 std::string CompanyLinkConnStr(const std::string& companyNumber) {
   dataset::ClientDataSet own;
-  dataset::ClientDataSet* links = &own;
-  if (reports::LocalCds) {
-    reports::LocalCds->RefreshLookups();
-    links = &reports::LocalCds->CdsDBLIst;
-  } else {
-    app::OpenDataSetBySQL(own, reports::lookup_sql::kLinks);
-  }
-  return reports::UsedLinkConnStr(companyNumber, *links);
+  return reports::UsedLinkConnStr(companyNumber, reports::FreshLinks(own));
 }
 
 bool ImportAnalysisTemplates(const std::string& chosen) {

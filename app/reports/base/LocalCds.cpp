@@ -1,6 +1,7 @@
 #include "LocalCds.h"
 
 #include "DataClient.h"
+#include "DataSetHelpers.h"
 #include "TextRoutines.h"
 
 namespace fis::reports {
@@ -46,5 +47,14 @@ void TLocalCds::LoadAccountTypes() { reload(AccountTypeCds, lookup_sql::kAccount
 void TLocalCds::LoadReportItems() { reload(Cds_ReportItem, lookup_sql::kReportItems); }
 
 void TLocalCds::LoadRealCompanies() { reload(cds_Comp, lookup_sql::RealCompanies()); }
+
+dataset::ClientDataSet& FreshLinks(dataset::ClientDataSet& own) {
+  if (LocalCds) {
+    LocalCds->RefreshLookups();
+    return LocalCds->CdsDBLIst;
+  }
+  app::OpenDataSetBySQL(own, lookup_sql::kLinks);
+  return own;
+}
 
 }  // namespace fis::reports

@@ -33,6 +33,10 @@ class TLocalCds : public QObject {
 // The program's instance, set while one exists.
 extern TLocalCds* LocalCds;
 
+// The ledger links as they stand now: the lookup module's, read again, or (without the
+// module) read into `own`.
+dataset::ClientDataSet& FreshLinks(dataset::ClientDataSet& own);
+
 namespace lookup_sql {
 extern const char* const kVendors;
 extern const char* const kLinks;

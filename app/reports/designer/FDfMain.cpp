@@ -539,13 +539,7 @@ void TFDfMain::runFormulaWizard(bool acct) {
   const QModelIndex i = views_[0]->currentIndex();
   const int r = i.row() + 1, c = i.column() + 1;
   std::string formula = definition_->cellText(r, c).toStdString();
-  if (acct) {
-    dataset::ClientDataSet links;
-    links.setData(app::GetDataBySQL(lookup_sql::kLinks, -1));
-    if (!RunAcctWizardOnDefaultLink(links, formula, this)) return;
-  } else {
-    RunGettWizard(formula, this);
-  }
+  if (!RunFormulaWizard(acct, formula, this)) return;
   if (formula != definition_->cellText(r, c).toStdString()) definition_->editText(r, c, QString::fromStdString(formula));
   showCell();
 }

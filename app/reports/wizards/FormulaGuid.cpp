@@ -15,6 +15,7 @@
 #include "FormulaContext.h"
 #include "FormulaWizards.h"
 #include "LedgerLinks.h"
+#include "LocalCds.h"
 #include "MessageService.h"
 #include "ModalValue.h"
 #include "SilentAbort.h"
@@ -172,8 +173,9 @@ bool TFFormulaGuid::eventFilter(QObject* o, QEvent* e) {
   return true;
 }
 
-bool RunAcctWizardOnDefaultLink(dataset::ClientDataSet& links, std::string& formula, QWidget* parent) {
-  if (CheckDefaultLink(links) == 0) return false;
+bool RunAcctWizardOnDefaultLink(std::string& formula, QWidget* parent) {
+  dataset::ClientDataSet own;
+  if (CheckDefaultLink(FreshLinks(own)) == 0) return false;
   const std::string cnn = GetDefaultConnStr();
   if (!app::CheckCnt(cnn)) {
     app::ShowInfoMsg("连接不正确");
@@ -181,6 +183,12 @@ bool RunAcctWizardOnDefaultLink(dataset::ClientDataSet& links, std::string& form
   }
   app::session().CurCnnStr = cnn;
   RunAcctWizard(formula, parent);
+  return true;
+}
+
+bool RunFormulaWizard(bool acct, std::string& formula, QWidget* parent) {
+  if (acct) return RunAcctWizardOnDefaultLink(formula, parent);
+  RunGettWizard(formula, parent);
   return true;
 }
 

@@ -18,9 +18,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class QPushButton;
 
-namespace fis::dataset {
-class ClientDataSet;
-}
 
 namespace fis::reports {
 
@@ -151,9 +148,12 @@ class TFGetTguid : public QDialog {
 // The wizards modally on a formula text, as the callers open them.
 void RunAcctWizard(std::string& formula, QWidget* parent);
 void RunGettWizard(std::string& formula, QWidget* parent);
-// The ACCT wizard over the default ledger link of `links`: CheckDefaultLink (its message when
-// there is none), the link's connection text tested by CheckCnt ("连接不正确" when it fails) and
-// made the session's current one, then the wizard on `formula`. True when the wizard ran.
-bool RunAcctWizardOnDefaultLink(dataset::ClientDataSet& links, std::string& formula, QWidget* parent);
+// The ACCT wizard over the default ledger link (of the links as they stand now): CheckDefaultLink
+// (its message when there is none), the link's connection text tested by CheckCnt ("连接不正确"
+// when it fails) and made the session's current one, then the wizard on `formula`. True when the
+// wizard ran.
+bool RunAcctWizardOnDefaultLink(std::string& formula, QWidget* parent);
+// "Acct" (acct) or "GetT" of a window on a cell's or a row's formula: true when the wizard ran.
+bool RunFormulaWizard(bool acct, std::string& formula, QWidget* parent);
 
 }  // namespace fis::reports
