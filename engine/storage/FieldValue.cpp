@@ -148,12 +148,6 @@ void setDouble(uint8_t* p, double v) { putF64(p, v); }
 }  // namespace slot
 
 // The text of a slot without copying it: the bytes before the first zero.
-static std::string_view slotText(const uint8_t* p, size_t slotSize) {
-  size_t n = 0;
-  while (n < slotSize && p[n] != 0) ++n;  // slots are short: a plain loop beats a library call
-  return {reinterpret_cast<const char*>(p), n};
-}
-
 int compareBlobText(std::string_view a, std::string_view b, bool caseInsensitive, bool partial) {
   if (partial) b = b.substr(0, gbkPrefixBytes(b, gbkCharCount(a)));
   return compareGbkText(a, b, caseInsensitive);

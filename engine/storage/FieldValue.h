@@ -31,6 +31,12 @@ void setDouble(uint8_t* p, double v);
 int compareStored(const TSmartFieldDef& def, const uint8_t* a, const uint8_t* b, bool caseInsensitive,
                   bool partial);
 int compareBlobText(std::string_view a, std::string_view b, bool caseInsensitive, bool partial);
+// The text of a string slot: its bytes up to the first zero byte.
+inline std::string_view slotText(const uint8_t* p, size_t slotSize) {
+  size_t n = 0;
+  while (n < slotSize && p[n] != 0) ++n;  // slots are short: a plain loop beats a library call
+  return {reinterpret_cast<const char*>(p), n};
+}
 
 // Text of a stored value: strings as they are (GBK), integers in decimal, booleans
 // "True"/"False", numbers in the shortest general form, dates "yyyy-mm-dd", times

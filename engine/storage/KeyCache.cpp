@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Collation.h"
+#include "FieldValue.h"
 
 namespace fis::engine {
 
@@ -55,11 +56,7 @@ void TKeyCache::setSlot(int32_t recno, int field, const uint8_t* slot) {
   Column& c = columns_[size_t(columnOf_[size_t(field)])];
   uint8_t* s = c.slots.data() + size_t(recno) * size_t(c.slotSize);
   std::memcpy(s, slot, size_t(c.slotSize));
-  if (c.ordered) {
-    size_t n = 0;
-    while (n < size_t(c.slotSize) && s[n]) ++n;
-    c.prefixes[size_t(recno)] = textOrderPrefix({reinterpret_cast<const char*>(s), n});
-  }
+  if (c.ordered) c.prefixes[size_t(recno)] = textOrderPrefix(slotText(s, size_t(c.slotSize)));
 }
 
 // A value that replaces another leaves the old bytes in the arena until the next load.

@@ -263,23 +263,26 @@ uint64_t TSmartTableIO::keyPrefixOf(const TFieldBuffers& key, int index, bool pa
   const TSmartFieldDef& def = header_.fields[size_t(ix.fields[0])];
   const TFieldBufferItem& item = key.item(size_t(ix.fields[0]));
   if (def.isBlob()) {
-    if (!item.blob) return textOrderPrefix({});
-    const Bytes& kv = item.blob->data();
+    const Bytes& kv = item.blob ? item.blob->data() : Bytes();
     return textOrderPrefix({reinterpret_cast<const char*>(kv.data()), kv.size()});
   }
   if (item.data.size() != size_t(def.slotSize)) return 0;  // the comparison raises the error
-  size_t len = 0;
-  while (len < item.data.size() && item.data[len]) ++len;
-  return textOrderPrefix({reinterpret_cast<const char*>(item.data.data()), len});
+  return textOrderPrefix(slotText(item.data.data(), item.data.size()));
 }
+
+namespace {
+// The order two order prefixes give (a descending index turns it): 0 when they cannot decide.
+int prefixOrder(const TSmartIndexDef& ix, uint64_t a, uint64_t b) {
+  if (a == 0 || b == 0 || a == b) return 0;
+  return (a < b) != ix.has(tiDescending) ? -1 : 1;
+}
+}  // namespace
 
 int TSmartTableIO::compareKeyOf(const TFieldBuffers& key, int index, int32_t recno, int fieldCount, bool partial,
                                 uint64_t keyPrefix) {
   const TSmartIndexDef& ix = header_.indexes[size_t(index)];
-  if (keyPrefix != 0) {
-    uint64_t rp = keys_.orderPrefix(recno, ix.fields[0]);
-    if (rp != 0 && rp != keyPrefix) return (keyPrefix < rp) != ix.has(tiDescending) ? -1 : 1;
-  }
+  if (keyPrefix != 0)
+    if (const int o = prefixOrder(ix, keyPrefix, keys_.orderPrefix(recno, ix.fields[0]))) return o;
   const bool ci = ix.has(tiCaseInsensitive);
   size_t n = (fieldCount <= 0 || size_t(fieldCount) > ix.fields.size()) ? ix.fields.size() : size_t(fieldCount);
   for (size_t k = 0; k < n; ++k) {
@@ -303,8 +306,7 @@ int TSmartTableIO::compareKeyOf(const TFieldBuffers& key, int index, int32_t rec
 int TSmartTableIO::compareRecords(int index, int32_t a, int32_t b) {
   const TSmartIndexDef& ix = header_.indexes[size_t(index)];
   if (!ix.fields.empty() && keys_.hasOrderPrefix(ix.fields[0])) {
-    uint64_t pa = keys_.orderPrefix(a, ix.fields[0]), pb = keys_.orderPrefix(b, ix.fields[0]);
-    if (pa != 0 && pb != 0 && pa != pb) return (pa < pb) != ix.has(tiDescending) ? -1 : 1;
+    if (const int o = prefixOrder(ix, keys_.orderPrefix(a, ix.fields[0]), keys_.orderPrefix(b, ix.fields[0]))) return o;
   }
   const bool ci = ix.has(tiCaseInsensitive);
   for (int f : ix.fields) {
