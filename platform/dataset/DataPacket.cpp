@@ -23,7 +23,7 @@ const Variant& DataPacket::value(size_t row, std::string_view field) const {
 namespace {
 
 constexpr size_t kRoomPerRow = 4096;  // below this much room the buffer grows before a row
-constexpr size_t kRoomStep = 16384;  // room made ahead for values put one by one
+constexpr size_t kRoomStep = 16384;  // room made ahead for rows laid out in place
 
 void writeChanges(ByteWriter& w, const DataPacket& p) {
   w.u32(static_cast<uint32_t>(p.changes.size()));
@@ -142,7 +142,6 @@ static void roomForRow(com::Bytes& out) {
 
 void DataPacketWriter::addRow(const Row& row) {
   if (done_) throw DatabaseError("Data packet already finished");
-  if (inRow_) throw DatabaseError("Data packet row not ended");
   if (fields_.empty()) packet::fail("Rows without fields");
   out_.resize(used_);
   roomForRow(out_);
@@ -157,8 +156,8 @@ void DataPacketWriter::addRow(const Row& row) {
   ++rows_;
 }
 
-// Values put one by one are written into room made ahead (zero bytes past used_), a step at a
-// time, so that a value costs no call that resizes the buffer.
+// Rows laid out in place are written into room made ahead (zero bytes past used_), a step at a
+// time, so that a row costs no call that resizes the buffer.
 uint8_t* DataPacketWriter::take(size_t n) {
   if (out_.size() - used_ < n) {
     const size_t want = used_ + std::max(n, kRoomStep);
@@ -170,118 +169,29 @@ uint8_t* DataPacketWriter::take(size_t n) {
   return p;
 }
 
-void DataPacketWriter::beginRow() {
-  if (done_) throw DatabaseError("Data packet already finished");
-  if (inRow_) throw DatabaseError("Data packet row not ended");
-  if (fields_.empty()) packet::fail("Rows without fields");
-  rowMark_ = used_;
-  rowField_ = 0;
-  inRow_ = true;
-  const size_t nb = encoder_->nullBitmapBytes();
-  std::memset(take(nb), 0, nb);
-}
-
-template <class F>
-void DataPacketWriter::putWith(F write) {
-  if (!inRow_) throw DatabaseError("Data packet row not begun");
-  if (rowField_ >= fields_.size()) {
-    cancelRow();
-    packet::fail("Row has more than " + std::to_string(fields_.size()) + " values");
-  }
-  try {
-    out_.resize(used_);
-    ByteWriter w(out_);
-    write(w, rowField_);
-    used_ = out_.size();
-  } catch (...) {
-    cancelRow();
-    throw;
-  }
-  ++rowField_;
-}
-
-void DataPacketWriter::putNull() {
-  if (inRow_ && rowField_ < fields_.size()) {
-    out_[rowMark_ + rowField_ / 8] |= static_cast<uint8_t>(1u << (rowField_ % 8));
-    ++rowField_;
-    return;
-  }
-  putWith([](ByteWriter&, size_t) {});  // raises: no row, or one value too many
-}
-
-// Values of their fields' kinds (what a query gives) take the quick way; the rest converts.
-void DataPacketWriter::put(const com::Variant& v) {
-  if (v.isEmptyOrNull()) return putNull();
-  if (inRow_ && rowField_ < fields_.size()) {
-    const size_t n = encoder_->plainSize(rowField_, v);
-    if (n != SIZE_MAX) {
-      encoder_->putPlain(take(n), rowField_, v);
-      ++rowField_;
-      return;
+namespace {
+Variant variantOf(const PlainValue& v) {
+  using K = PlainValue::Kind;
+  switch (v.kind) {
+    case K::Null: break;
+    case K::Int32: return Variant(v.i32);
+    case K::Int64: return Variant(v.i64);
+    case K::Bool: return Variant(v.b);
+    case K::Double: return Variant(v.d);
+    case K::Currency: return Variant(com::Currency{v.i64});
+    case K::Date: return Variant::fromDate(v.d);
+    case K::Text: return Variant(v.text());
+    case K::Bytes: {
+      const auto* p = static_cast<const uint8_t*>(v.data);
+      return Variant(com::Bytes(p, p + v.size));
     }
   }
-  putWith([&](ByteWriter& w, size_t i) { encoder_->writeValue(w, i, v); });
-}
-
-void DataPacketWriter::putText(std::string_view s) {
-  if (inRow_ && rowField_ < fields_.size() && encoder_->takesTextAsIs(rowField_) && s.size() <= 0xFFFFFFFFu) {
-    packet::putCounted(take(4 + s.size()), s.data(), s.size());
-    ++rowField_;
-    return;
-  }
-  putWith([&](ByteWriter& w, size_t i) { encoder_->writeText(w, i, s); });
-}
-
-void DataPacketWriter::putBytes(std::span<const uint8_t> b) {
-  if (inRow_ && rowField_ < fields_.size() && encoder_->takesBytesAsIs(rowField_) && b.size() <= 0xFFFFFFFFu) {
-    packet::putCounted(take(4 + b.size()), b.data(), b.size());
-    ++rowField_;
-    return;
-  }
-  putWith([&](ByteWriter& w, size_t i) { encoder_->writeBytes(w, i, b); });
-}
-
-// A value its field takes as it is (its class, within the field's range) is its bytes; the
-// typed puts fall back to put(Variant) for anything else.
-template <class T, class Fits>
-bool DataPacketWriter::putAsIs(Fits fits, T bits) {
-  if (!inRow_ || rowField_ >= fields_.size() || !fits(*encoder_, rowField_)) return false;
-  packet::putLE(take(sizeof(T)), bits);
-  ++rowField_;
-  return true;
-}
-
-namespace {
-using packet::RowEncoder;
-auto ofClass(StorageClass c) {
-  return [c](const RowEncoder& e, size_t f) { return e.takesAsIs(f, c); };
+  return Variant::null();
 }
 }  // namespace
 
-void DataPacketWriter::putInt32(int32_t v) {
-  auto fits = [v](const RowEncoder& e, size_t f) { return e.takesInt32AsIs(f, v); };
-  if (!putAsIs(fits, static_cast<uint32_t>(v))) put(Variant(v));
-}
-void DataPacketWriter::putInt64(int64_t v) {
-  if (!putAsIs(ofClass(StorageClass::Int64), static_cast<uint64_t>(v))) put(Variant(v));
-}
-void DataPacketWriter::putBool(bool v) {
-  if (!putAsIs(ofClass(StorageClass::Bool), static_cast<uint8_t>(v ? 1 : 0))) put(Variant(v));
-}
-void DataPacketWriter::putDouble(double v) {
-  auto fits = [v](const RowEncoder& e, size_t f) { return e.takesDoubleAsIs(f, v); };
-  if (!putAsIs(fits, std::bit_cast<uint64_t>(v))) put(Variant(v));
-}
-void DataPacketWriter::putCurrency(int64_t scaled) {
-  if (!putAsIs(ofClass(StorageClass::Currency), static_cast<uint64_t>(scaled))) put(Variant(com::Currency{scaled}));
-}
-void DataPacketWriter::putDate(double oleDays) {
-  auto fits = [oleDays](const RowEncoder& e, size_t f) { return e.takesDateAsIs(f, oleDays); };
-  if (!putAsIs(fits, std::bit_cast<uint64_t>(oleDays))) put(Variant::fromDate(oleDays));
-}
-
 void DataPacketWriter::putRow(std::span<const PlainValue> row) {
-  if (!done_ && !inRow_ && !fields_.empty()) {
+  if (!done_ && !fields_.empty()) {
     const size_t n = encoder_->plainRowSize(row);
     if (n != SIZE_MAX) {
       const size_t mark = used_;
@@ -294,29 +204,16 @@ void DataPacketWriter::putRow(std::span<const PlainValue> row) {
       used_ = mark;
     }
   }
-  // A value that converts, or a row of the wrong length: value by value, which raises as it
-  // would.
-  beginRow();
-  for (const PlainValue& v : row) {
-    using K = PlainValue::Kind;
-    switch (v.kind) {
-      case K::Null: putNull(); break;
-      case K::Int32: putInt32(v.i32); break;
-      case K::Int64: putInt64(v.i64); break;
-      case K::Bool: putBool(v.b); break;
-      case K::Double: putDouble(v.d); break;
-      case K::Currency: putCurrency(v.i64); break;
-      case K::Date: putDate(v.d); break;
-      case K::Text: putText(v.text()); break;
-      case K::Bytes: putBytes({static_cast<const uint8_t*>(v.data), v.size}); break;
-    }
-  }
-  endRow();
+  // A value that converts, or a row of the wrong length: as a Row of Variants, which addRow
+  // converts or refuses.
+  Row values;
+  values.reserve(row.size());
+  for (const PlainValue& v : row) values.push_back(variantOf(v));
+  addRow(values);
 }
 
 uint8_t* DataPacketWriter::rawRowRoom(size_t most) {
   if (done_) throw DatabaseError("Data packet already finished");
-  if (inRow_) throw DatabaseError("Data packet row not ended");
   if (fields_.empty()) packet::fail("Rows without fields");
   uint8_t* p = take(most);
   used_ -= most;  // room until the row is ended
@@ -330,26 +227,8 @@ void DataPacketWriter::endRawRow(size_t n) {
   ++rows_;
 }
 
-void DataPacketWriter::endRow() {
-  if (!inRow_) throw DatabaseError("Data packet row not begun");
-  if (rowField_ != fields_.size()) {
-    const size_t n = rowField_;
-    cancelRow();
-    packet::fail("Row has " + std::to_string(n) + " values for " + std::to_string(fields_.size()) + " fields");
-  }
-  inRow_ = false;
-  ++rows_;
-}
-
-void DataPacketWriter::cancelRow() {
-  if (!inRow_) return;
-  used_ = rowMark_;
-  inRow_ = false;
-}
-
 com::Bytes DataPacketWriter::finish() {
   if (done_) throw DatabaseError("Data packet already finished");
-  if (inRow_) throw DatabaseError("Data packet row not ended");
   done_ = true;
   out_.resize(used_);
   for (int i = 0; i < 4; ++i) out_[countAt_ + i] = static_cast<uint8_t>(rows_ >> (8 * i));

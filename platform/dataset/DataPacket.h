@@ -64,26 +64,8 @@ class DataPacketWriter {
   ~DataPacketWriter();
   DataPacketWriter(DataPacketWriter&&) noexcept;
   void addRow(const Row& row);
-  // A row value by value, straight into the packet (no Row, nothing allocated per value):
-  // beginRow, then for each field in order putNull, put (a value of any kind, converted as
-  // addRow converts it), putText or putBytes, then endRow. The packet's bytes are those addRow
-  // gives for the same values. A value that cannot be stored raises and leaves no part of the
-  // row; so does cancelRow.
-  void beginRow();
-  void putNull();
-  void put(const com::Variant& v);
-  void putText(std::string_view s);
-  void putBytes(std::span<const uint8_t> b);
-  // Typed forms of put, for a source with no Variant: the same as put(Variant(value)).
-  void putInt32(int32_t v);
-  void putInt64(int64_t v);
-  void putBool(bool v);
-  void putDouble(double v);
-  void putCurrency(int64_t scaled);  // scaled by 10000
-  void putDate(double oleDays);
-  void endRow();
-  // A whole row at once (one value per field, in order): the bytes and the errors of beginRow,
-  // the typed put of each value and endRow, with the row's room taken in one step.
+  // A whole row of values with no Variant (one per field, in order), with the row's room taken
+  // in one step: the bytes and the errors addRow gives for the same values as Variants.
   void putRow(std::span<const PlainValue> row);
   // For a source that lays a row's bytes out itself (the row layout of PacketCodec.h) from
   // values the fields take as they are: whether field `field` takes a value of kind k so (i32
@@ -95,7 +77,6 @@ class DataPacketWriter {
   }
   uint8_t* rawRowRoom(size_t most);
   void endRawRow(size_t n);
-  void cancelRow();
   size_t rowCount() const { return rows_; }
   const FieldDefs& fields() const { return fields_; }
   com::Bytes finish();  // the writer is spent afterwards
@@ -107,15 +88,8 @@ class DataPacketWriter {
   com::Bytes out_;
   size_t countAt_ = 0;
   uint32_t rows_ = 0;
-  size_t used_ = 0;      // bytes of out_ written; the rest is room (values put one by one)
-  size_t rowMark_ = 0;   // where the row being put began
-  size_t rowField_ = 0;  // the next field of that row
-  bool inRow_ = false;
-  template <class F>
-  void putWith(F write);
+  size_t used_ = 0;  // bytes of out_ written; the rest is room (rows laid out in place)
   uint8_t* take(size_t n);
-  template <class T, class Fits>
-  bool putAsIs(Fits fits, T bits);
   bool done_ = false;
 };
 

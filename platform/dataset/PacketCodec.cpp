@@ -334,30 +334,6 @@ bool RowEncoder::putPlainRow(uint8_t* p, std::span<const PlainValue> row) const 
   return true;
 }
 
-size_t RowEncoder::nullBitmapBytes() const { return bitmapBytes(plan_.size()); }
-
-void RowEncoder::writeValue(ByteWriter& w, size_t field, const Variant& v) const {
-  packet::writeValue(w, defs_[field], v);
-}
-
-// A text or byte string of the field's own kind goes in as it is; another kind of field
-// converts it as a Row's value would be.
-void RowEncoder::writeText(ByteWriter& w, size_t field, std::string_view s) const {
-  if (takesTextAsIs(field) && s.size() <= 0xFFFFFFFFu)
-    w.str(s);
-  else
-    packet::writeValue(w, defs_[field], Variant(s));
-}
-
-void RowEncoder::writeBytes(ByteWriter& w, size_t field, std::span<const uint8_t> b) const {
-  if (takesBytesAsIs(field) && b.size() <= 0xFFFFFFFFu) {
-    w.u32(static_cast<uint32_t>(b.size()));
-    w.raw(b.data(), b.size());
-  } else {
-    packet::writeValue(w, defs_[field], Variant(com::Bytes(b.begin(), b.end())));
-  }
-}
-
 void RowEncoder::write(ByteWriter& w, const Row& row) const {
   if (row.size() != defs_.size())
     fail("Row has " + std::to_string(row.size()) + " values for " + std::to_string(defs_.size()) + " fields");

@@ -61,41 +61,18 @@ class RowEncoder {
   explicit RowEncoder(FieldDefs defs);
   void write(com::ByteWriter& w, const Row& row) const;
 
-  // Value by value, for a source that has no Row (a query's message buffer), giving the bytes
-  // write() gives for the same values: the row's Null bitmap (nullBitmapBytes, a bit set per
-  // Null), then each non-Null value in field order.
-  size_t nullBitmapBytes() const;
-  void writeValue(com::ByteWriter& w, size_t field, const com::Variant& v) const;  // v not Null
-  void writeText(com::ByteWriter& w, size_t field, std::string_view s) const;
-  void writeBytes(com::ByteWriter& w, size_t field, std::span<const uint8_t> b) const;
-
   // The quick form: a value of its field's own kind (and one a range-checked field allows) is
-  // written without a conversion, the bytes writeValue gives. plainSize is SIZE_MAX for a value
+  // written without a conversion, the bytes writeRow gives. plainSize is SIZE_MAX for a value
   // that must take the general way; putPlain writes plainSize bytes at p.
   size_t plainSize(size_t field, const com::Variant& v) const;
   uint8_t* putPlain(uint8_t* p, size_t field, const com::Variant& v) const;
-  bool takesTextAsIs(size_t field) const { return plan_[field].cls == StorageClass::String; }
-  // A value of class c goes in as it is: the field's class, with no range to check (or, by the
-  // value's class, one the range allows).
-  bool takesAsIs(size_t field, StorageClass c) const { return plan_[field].cls == c && !plan_[field].rangeChecked; }
-  bool takesDateAsIs(size_t field, double days) const {
-    return plan_[field].cls == StorageClass::Date && dateInFieldRange(defs_[field].type, days);
-  }
-  bool takesInt32AsIs(size_t field, int32_t v) const {
-    return plan_[field].cls == StorageClass::Int32 && int32InFieldRange(defs_[field].type, v);
-  }
-  bool takesDoubleAsIs(size_t field, double v) const {
-    return plan_[field].cls == StorageClass::Double && doubleInFieldRange(defs_[field].type, v);
-  }
-  bool takesBytesAsIs(size_t field) const { return plan_[field].cls == StorageClass::Bytes; }
-  // The same for a row of values with no Variant: what the typed puts of the writer take as it
-  // is. plainRowSize is the row's bytes (Null bitmap included) when all are taken (SIZE_MAX for
-  // a row of the wrong length); putPlainRow writes them at p, which must have 8 bytes of room
+  // The same for a row of values with no Variant, by what its fields take as it is (plainRule).
+  // plainRowSize is the row's bytes (Null bitmap included) when all are taken (SIZE_MAX for a
+  // row of the wrong length); putPlainRow writes them at p, which must have 8 bytes of room
   // beyond, or gives false when a value must take the general way.
   size_t plainRowSize(std::span<const PlainValue> row) const;
-  // What field `field` takes as it is of a PlainValue.
-  const PlainRule& plainRule(size_t field) const { return rules_[field]; }
   bool putPlainRow(uint8_t* p, std::span<const PlainValue> row) const;
+  const PlainRule& plainRule(size_t field) const { return rules_[field]; }
 
  private:
   struct Field {

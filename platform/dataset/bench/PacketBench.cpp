@@ -100,8 +100,8 @@ void BM_AppendRecords(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-// The rows of a packet written the two ways a writer takes them: whole Rows (addRow), and
-// value by value (what a cursor reading a message buffer does; the texts as views).
+// The rows of a packet written the two ways a writer takes them: Rows of Variants (addRow), and
+// rows of plain values (putRow; the texts as views).
 void BM_WriteRows(benchmark::State& state) {
   const DataPacket p = buildPacket();
   for (auto _ : state) {
@@ -112,20 +112,31 @@ void BM_WriteRows(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows);
 }
 
-void BM_WriteValues(benchmark::State& state) {
+// The rows as plain values, made before the clock runs (what a cursor has in its message buffer).
+void BM_WritePlainRows(benchmark::State& state) {
   const DataPacket p = buildPacket();
+  std::vector<std::vector<PlainValue>> rows;
+  rows.reserve(p.rows.size());
+  for (const Row& r : p.rows) {
+    std::vector<PlainValue>& out = rows.emplace_back(r.size());
+    for (size_t f = 0; f < r.size(); ++f) {
+      const Variant& v = r[f];
+      using fis::com::VarKind;
+      switch (v.kind()) {
+        case VarKind::Int32: out[f].setInt32(v.toInt32()); break;
+        case VarKind::Int64: out[f].setInt64(v.toInt64()); break;
+        case VarKind::Bool: out[f].setBool(v.toBool()); break;
+        case VarKind::Double: out[f].setDouble(v.toDouble()); break;
+        case VarKind::Currency: out[f].setCurrency(v.toCurrency().scaled); break;
+        case VarKind::Date: out[f].setDate(v.toDate().days); break;
+        case VarKind::String: out[f].setText(v.str()); break;
+        default: out[f].setNull(); break;
+      }
+    }
+  }
   for (auto _ : state) {
     DataPacketWriter w(p.fields);
-    for (const Row& r : p.rows) {
-      w.beginRow();
-      for (const Variant& v : r) {
-        if (v.isString())
-          w.putText(v.str());
-        else
-          w.put(v);
-      }
-      w.endRow();
-    }
+    for (const auto& r : rows) w.putRow(r);
     benchmark::DoNotOptimize(w.finish().size());
   }
   state.SetItemsProcessed(state.iterations() * kRows);
@@ -134,7 +145,7 @@ void BM_WriteValues(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_WriteRows)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WriteValues)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePlainRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond);

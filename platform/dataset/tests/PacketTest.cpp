@@ -117,81 +117,6 @@ TEST(DataPacketTest, WriterBuildsTheSamePacketAndDropsRefusedRows) {
   EXPECT_THROW(w.finish(), DatabaseError);
 }
 
-// A source with no Row (a query's message buffer) puts its values one by one; the packet is
-// the one addRow gives, texts and byte strings going into fields of other kinds included, and
-// a refused row leaves nothing behind.
-TEST(DataPacketTest, ValueByValueRowsEncodeAsRowsDo) {
-  DataPacket p;
-  p.fields = mixedFields();
-  p.fields.push_back({.name = "FText", .type = FieldType::Integer});  // a text that converts
-  p.fields.push_back({.name = "FMemo", .type = FieldType::Memo});     // bytes that convert
-  p.fields.push_back({.name = "FSmall", .type = FieldType::SmallInt});  // a range to check
-  p.fields.push_back({.name = "FDay", .type = FieldType::Date});        // a whole day kept
-  DataPacketWriter w(p.fields);
-  auto putRow = [&](const Row& r) {
-    w.beginRow();
-    for (const Variant& v : r) {
-      using fis::com::VarKind;
-      switch (v.kind()) {
-        case VarKind::String: w.putText(v.str()); break;
-        case VarKind::Bytes: w.putBytes(v.asBytes()); break;
-        case VarKind::Null: w.putNull(); break;
-        case VarKind::Int32: w.putInt32(v.toInt32()); break;
-        case VarKind::Int64: w.putInt64(v.toInt64()); break;
-        case VarKind::Bool: w.putBool(v.toBool()); break;
-        case VarKind::Double: w.putDouble(v.toDouble()); break;
-        case VarKind::Currency: w.putCurrency(v.toCurrency().scaled); break;
-        case VarKind::Date: w.putDate(v.toDate().days); break;
-        default: w.put(v); break;
-      }
-    }
-    w.endRow();
-  };
-  for (int i = 0; i < 4; ++i) {
-    Row r = mixedRow(i);
-    r.push_back(Variant(std::to_string(i * 11)));
-    r.push_back(Variant(Bytes{'m', uint8_t('0' + i)}));
-    r.push_back(Variant(int64_t{i * 1000}));              // converts to the SmallInt's Int32
-    r.push_back(Variant::fromDate(45000.5 + i));          // the time of day is dropped
-    if (i == 2) r.assign(r.size(), Variant::null());
-    p.rows.push_back(r);
-    putRow(r);
-  }
-  struct Refused {
-    const char* why;
-    std::function<void()> put;
-  } refused[] = {
-      {"text that is no number", [&] { w.beginRow(); w.putText("x1"); }},
-      {"too few values", [&] { w.beginRow(); w.put(Variant(1)); w.endRow(); }},
-      {"out of the SmallInt's range", [&] {
-         w.beginRow();
-         for (size_t f = 0; f + 2 < p.fields.size(); ++f) w.putNull();
-         w.putInt32(70000);
-       }},
-      {"too many values", [&] {
-         w.beginRow();
-         for (size_t f = 0; f <= p.fields.size(); ++f) w.putNull();
-       }},
-  };
-  for (const Refused& r : refused) {
-    SCOPED_TRACE(r.why);
-    EXPECT_THROW(r.put(), DatabaseError);
-    EXPECT_THROW(w.endRow(), DatabaseError);  // nothing of the row is left to end
-  }
-  w.beginRow();
-  w.put(Variant(5));
-  w.cancelRow();
-  Row last = mixedRow(7);
-  last.push_back(Variant("77"));
-  last.push_back(Variant(Bytes{}));
-  last.push_back(Variant(int32_t{-5}));
-  last.push_back(Variant::fromDate(45001));
-  p.rows.push_back(last);
-  putRow(last);
-  EXPECT_EQ(w.rowCount(), 5u);
-  EXPECT_EQ(w.finish(), p.encode());
-}
-
 namespace {
 
 // The PlainValue of a Variant of a plain kind (texts and bytes point into the Variant).
@@ -213,6 +138,61 @@ PlainValue plainOf(const Variant& v) {
 }
 
 }  // namespace
+
+// A source with no Row (a query's message buffer) gives whole rows of plain values; the packet
+// is the one addRow gives, texts and byte strings going into fields of other kinds included, and
+// a refused row leaves nothing behind.
+TEST(DataPacketTest, RowsOfPlainValuesEncodeAsRowsDo) {
+  DataPacket p;
+  p.fields = mixedFields();
+  p.fields.push_back({.name = "FText", .type = FieldType::Integer});  // a text that converts
+  p.fields.push_back({.name = "FMemo", .type = FieldType::Memo});     // bytes that convert
+  p.fields.push_back({.name = "FSmall", .type = FieldType::SmallInt});  // a range to check
+  p.fields.push_back({.name = "FDay", .type = FieldType::Date});        // a whole day kept
+  DataPacketWriter w(p.fields);
+  auto putRow = [&](const Row& r) {
+    std::vector<PlainValue> plain;
+    for (const Variant& v : r) plain.push_back(plainOf(v));
+    w.putRow(plain);
+  };
+  const size_t anyField = 8;  // FAny: a text that the Variant field keeps as it converts it
+  for (int i = 0; i < 4; ++i) {
+    Row r = mixedRow(i);
+    r[anyField] = Variant("x" + std::to_string(i));
+    r.push_back(Variant(std::to_string(i * 11)));
+    r.push_back(Variant(Bytes{'m', uint8_t('0' + i)}));
+    r.push_back(Variant(int64_t{i * 1000}));              // converts to the SmallInt's Int32
+    r.push_back(Variant::fromDate(45000.5 + i));          // the time of day is dropped
+    if (i == 2) r.assign(r.size(), Variant::null());
+    p.rows.push_back(r);
+    putRow(r);
+  }
+  Row nulls(p.fields.size(), Variant::null());
+  struct Refused {
+    const char* why;
+    Row row;
+  } refused[] = {
+      {"text that is no number", [&] { Row r = nulls; r[10] = Variant("x1"); return r; }()},
+      {"too few values", {Variant(1)}},
+      {"out of the SmallInt's range", [&] { Row r = nulls; r[12] = Variant(70000); return r; }()},
+      {"too many values", Row(p.fields.size() + 1, Variant::null())},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.why);
+    EXPECT_THROW(putRow(r.row), DatabaseError);
+  }
+  Row last = mixedRow(7);
+  last[anyField] = Variant::null();
+  last.push_back(Variant("77"));
+  last.push_back(Variant(Bytes{}));
+  last.push_back(Variant(int32_t{-5}));
+  last.push_back(Variant::fromDate(45001));
+  p.rows.push_back(last);
+  putRow(last);
+  EXPECT_EQ(w.rowCount(), 5u);
+  EXPECT_EQ(w.finish(), p.encode());
+}
+
 
 // Whole rows of plain values give the packet addRow gives: values of their fields' kinds as
 // they are, others converted (value by value), refused rows and rows of the wrong length
