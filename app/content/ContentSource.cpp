@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "text/Gbk.h"
 #include "text/Strings.h"
 
 namespace fis::content {
@@ -41,18 +42,6 @@ std::string unescaped(const std::string& s, const std::string& path, int line) {
   return out;
 }
 
-bool validUtf8(const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    const int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (n < 0) return false;
-    for (int k = 1; k <= n; ++k)
-      if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
-    i += n + 1;
-  }
-  return true;
-}
-
 std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw SourceError(path, 0, "cannot be read");
@@ -70,7 +59,7 @@ TsvFile TsvFile::parse(const std::string& path, const std::string& text) {
   std::string raw;
   for (int number = 1; std::getline(in, raw); ++number) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    if (!validUtf8(raw)) throw SourceError(path, number, "is not UTF-8");
+    if (!text::isValidUtf8(raw)) throw SourceError(path, number, "is not UTF-8");
     if (text::trim(raw).empty() || raw[0] == '#') continue;
     TsvLine line{number, {}};
     for (const std::string& field : text::split(raw, "\t")) line.fields.push_back(unescaped(field, path, number));
@@ -89,7 +78,7 @@ std::string TsvFile::sibling(const TsvLine& line, const std::string& name) const
   const fs::path p = fs::path(path).parent_path().parent_path() / "scripts" / name;
   if (!fs::exists(p)) fail(line, "no script " + p.string());
   const std::string text = readText(p.string());
-  if (!validUtf8(text)) fail(line, p.string() + " is not UTF-8");
+  if (!text::isValidUtf8(text)) fail(line, p.string() + " is not UTF-8");
   return !text.empty() && text.back() == '\n' ? text.substr(0, text.size() - 1) : text;
 }
 
@@ -98,8 +87,7 @@ std::string ResolveFormula(const std::string& formula, const StatementIndex& ind
   std::string out = formula;
   size_t from = 0;
   for (;;) {
-    std::string upper = out;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string upper = text::upperAscii(out);
     const size_t at = upper.find("GETT(\"", from);
     if (at == std::string::npos) break;
     const size_t open = at + 6, close = out.find('"', open);

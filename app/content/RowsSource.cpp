@@ -20,11 +20,6 @@ bool identifier(const std::string& s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
 }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-  return s;
-}
-
 class RowsSource : public Source {
  public:
   explicit RowsSource(TsvFile f) : file_(std::move(f)) {}
@@ -83,8 +78,9 @@ void RowsSource::parse() {
   const TsvLine& first = file_.lines.empty() ? TsvLine{} : file_.lines.front();
   if (table_.empty()) file_.fail(first, "no table line");
   if (replace_.empty()) file_.fail(first, "no replace line");
+  if (rows_.empty()) file_.fail(first, "no values line");
   for (const std::string& r : replace_) {
-    const auto at = std::find_if(columns_.begin(), columns_.end(), [&](const std::string& c) { return lower(c) == lower(r); });
+    const auto at = std::find_if(columns_.begin(), columns_.end(), [&](const std::string& c) { return text::sameText(c, r); });
     if (at == columns_.end()) file_.fail(first, "the replace column " + r + " is not among the columns");
     replaceAt_.push_back(size_t(at - columns_.begin()));
   }
@@ -114,8 +110,10 @@ void RowsSource::apply() {
   dataset::ClientDataSet ds;
   std::set<std::string> replaced;
   std::vector<std::string> wheres;
-  for (const auto& row : rows_)
-    if (replaced.insert(keyWhere(row)).second) wheres.push_back(keyWhere(row));
+  for (const auto& row : rows_) {
+    std::string where = keyWhere(row);
+    if (replaced.insert(where).second) wheres.push_back(std::move(where));
+  }
   app::OpenDataSetBySQL(ds, "select * from " + table_ + " where (" + text::join(wheres, ") or (") + ")");
   ds.first();
   while (!ds.isEmpty()) ds.deleteRecord();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ContentSource.h"
+#include "RowsSource.h"
 
 namespace fis::content {
 namespace {
@@ -30,6 +31,31 @@ TEST(ContentSources, MalformedTextNamesFileAndLine) {
       EXPECT_EQ(e.file, "dir/s.tsv");
       EXPECT_EQ(e.line, c.line) << c.text;
       EXPECT_NE(std::string(e.what()).find("dir/s.tsv:" + std::to_string(c.line) + ":"), std::string::npos);
+    }
+  }
+}
+
+// A rows file that cannot be applied stops at its file and line before anything is written.
+TEST(ContentSources, MalformedRowsNameTheirLine) {
+  const struct {
+    const char* text;
+    int line;
+    const char* why;
+  } cases[] = {
+      {"table\tzq_X\ncolumns\tFa\tFb\nreplace\tFa\nvalues\t1\n", 4, "1 values for 2 columns"},
+      {"table\tzq_X\nvalues\t1\n", 2, "values before the columns line"},
+      {"table\tzq_X\ncolumns\tFa\nreplace\tFc\nvalues\t1\n", 1, "the replace column Fc is not among the columns"},
+      {"table\tzq_X\ncolumns\tFa\nreplace\tFa\n", 1, "no values line"},
+      {"columns\tFa\nreplace\tFa\nvalues\t1\n", 1, "no table line"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      ParseRowsSource(TsvFile::parse("rows.tsv", c.text));
+      ADD_FAILURE() << "no error";
+    } catch (const SourceError& e) {
+      EXPECT_EQ(e.line, c.line);
+      EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
     }
   }
 }
