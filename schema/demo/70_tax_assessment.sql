@@ -4,7 +4,8 @@
 -- (疑点明细) its two checks, each a cell formula held against the bounds of its rule. On 001 at
 -- 2006-12 against 2006-01 (by month) both checks fall outside their bounds: 收入利润弹性系数 3.00
 -- (0.80 .. 1.20) and 销售净利率 7.50 (8.00 .. 30.00), so 疑点数 2 and 疑点比率 66.67%.
--- The warning standards of (0101, NS-001, 大型企业, 全国) fill the small table Tax-2005-cwzb.
+-- NS-001 keeps its bands in its rules; the warning standards (预警指标值, Tax-2005-cwzb) are
+-- those of the standard template NSPG-001.
 
 insert into vx_testTemp (FVocationType, FtypeName, FtempNumber, FTempName, Fpagecount, FpageTitle, Fscripter_c, Fscripter_W, Fnote)
   values ('0000', '纳税评估', 'NS-001', '企业纳税评估', 2, '指标评估|疑点明细', {{TAX_NS001_CALC}}, {{TAX_NS001_WORD}},
@@ -43,27 +44,3 @@ insert into vx_testDispStruc (FtempType, FTempNumber, fxh, FFieldName, FdispName
 insert into vx_testDispStruc (FtempType, FTempNumber, fxh, FFieldName, FdispName, Fwidth, Fhidedup) values ('纳税评估', 'NS-001', 7, 'Fupper', '预警区间|上限', 70, 0);
 insert into vx_testDispStruc (FtempType, FTempNumber, fxh, FFieldName, FdispName, Fwidth, Fhidedup) values ('纳税评估', 'NS-001', 8, 'Fnote', '说明', 300, 0);
 
--- Tax-2005-cwzb 预警指标值表: title A1:C3, headings in row 4, the indicators from row 5, the
--- lower bound in B and the upper bound in C.
-insert into zq_TableManage values (41, 'Tax-2005-cwzb', '预警指标值表', 1, 0, '标准表');
-insert into zq_ColProperty values ('Tax-2005-cwzb', 1, 'XM', '预警指标', '报表项目', 'A4', 1, 1);
-insert into zq_ColProperty values ('Tax-2005-cwzb', 2, 'XX', '预警下限', '项目数据', 'B4', 1, 0);
-insert into zq_ColProperty values ('Tax-2005-cwzb', 3, 'SX', '预警上限', '项目数据', 'C4', 1, 0);
-insert into zq_ColCode values ('Tax-2005-cwzb', 1, 1, 'XX', 'B');
-insert into zq_ColCode values ('Tax-2005-cwzb', 1, 2, 'SX', 'C');
-insert into zq_KeyItemTable values (4101, 'Tax-2005-cwzb', 1, '000', '收入利润弹性系数', 'A5', 5);
-insert into zq_KeyItemTable values (4102, 'Tax-2005-cwzb', 1, '000', '销售净利率(%)', 'A6', 6);
-insert into zq_KeyItemTable values (4103, 'Tax-2005-cwzb', 1, '000', '资产负债率(%)', 'A7', 7);
-insert into zq_DataArea values ('Tax-2005-cwzb', 1, 1, 'B5', 'C7');
-insert into zq_TitleArea values ('Tax-2005-cwzb', 1, 'A1', 'C3');
-
--- The standard values of 制造业, NS-001, 大型企业, 全国 under the next report header id.
-insert into zq_LibStandard (FvocationType, FtempNumber, Fnumber, FType, Finterid, FArea)
-  select '0101', 'NS-001', 'Tax-2005-cwzb', '大型企业', fmaxinterid, '全国' from zq_MaxInterid;
-insert into zq_LibStandardentry (FinterId, fentryid, Fposition, FRow, Fvalue) select fmaxinterid, 1, 'B5', 5, '0.8' from zq_MaxInterid;
-insert into zq_LibStandardentry (FinterId, fentryid, Fposition, FRow, Fvalue) select fmaxinterid, 2, 'C5', 5, '1.2' from zq_MaxInterid;
-insert into zq_LibStandardentry (FinterId, fentryid, Fposition, FRow, Fvalue) select fmaxinterid, 3, 'B6', 6, '8' from zq_MaxInterid;
-insert into zq_LibStandardentry (FinterId, fentryid, Fposition, FRow, Fvalue) select fmaxinterid, 4, 'C6', 6, '30' from zq_MaxInterid;
-insert into zq_LibStandardentry (FinterId, fentryid, Fposition, FRow, Fvalue) select fmaxinterid, 5, 'B7', 7, '30' from zq_MaxInterid;
-insert into zq_LibStandardentry (FinterId, fentryid, Fposition, FRow, Fvalue) select fmaxinterid, 6, 'C7', 7, '70' from zq_MaxInterid;
-update zq_MaxInterid set fmaxinterid = fmaxinterid + 1;
