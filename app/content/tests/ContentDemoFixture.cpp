@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 
 #include "ContentSource.h"
+#include "ToolMain.h"
 #include "EvaluateFormula.h"
 #include "ReportStore.h"
 #include "ScriptThread.h"
@@ -13,23 +14,13 @@
 
 namespace fis::content::testing {
 
-namespace {
-class YesToAll : public com::MessageService {
- public:
-  int show(const com::MessageRequest& r) override {
-    return r.buttons == com::MsgButtons::YesNo || r.buttons == com::MsgButtons::YesNoCancel ? com::kIdYes
-                                                                                            : r.defaultButton;
-  }
-};
-}  // namespace
-
 void ContentDemoTest::SetUp() {
   AnalysisDbTest::SetUp();
   const std::string bin = std::getenv("FISCANA_BIN");
   com::registerServerLibrary(bin + "/Word.so");
   com::registerServerLibrary(bin + "/Pellow.so");
   // The content replaces what it writes: its overwrite questions are answered Yes.
-  com::installMessageService(std::make_shared<YesToAll>());
+  com::installMessageService(std::make_shared<app::YesToAllMessages>());
   ApplyContent(std::string(std::getenv("FISCANA_SOURCE")) + "/app/content/standard");
   com::installMessageService(messages);
   reports::LedgerFormulaEntry entry;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "ContentSource.h"
+#include "ToolMain.h"
 #include "DataClient.h"
 #include "com/MessageService.h"
 
@@ -13,13 +14,6 @@ namespace fis::content::testing {
 namespace {
 constexpr const char* kPassword = "content-Pass.1";
 
-class YesToAll : public com::MessageService {
- public:
-  int show(const com::MessageRequest& r) override {
-    return r.buttons == com::MsgButtons::YesNo || r.buttons == com::MsgButtons::YesNoCancel ? com::kIdYes
-                                                                                            : r.defaultButton;
-  }
-};
 }  // namespace
 
 std::string SourceContentRoot() { return std::string(std::getenv("FISCANA_SOURCE")) + "/app/content/standard"; }
@@ -28,7 +22,7 @@ void ContentSetTest::SetUp() {
   SessionTest::SetUp();
   app::testing::ensureQtApp();
   app::session().factory = nullptr;
-  com::installMessageService(std::make_shared<YesToAll>());
+  com::installMessageService(std::make_shared<app::YesToAllMessages>());
   demo = makeDemo();
   std::string why;
   ASSERT_TRUE(app::testing::useDemo(demo, "", &why)) << why;
