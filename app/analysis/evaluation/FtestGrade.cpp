@@ -44,16 +44,6 @@ constexpr const char* kPageIndicators = "指标体系";
 constexpr const char* kPageQualitative = "定性评测数据";
 const char* const kSizes[] = {"全行业", "大型企业", "中型企业", "小型企业"};
 
-// The tables a package of an evaluation template may fill, keyed by the template number.
-const std::vector<PackageTable>& evaluationTables() {
-  static const std::vector<PackageTable> t{{"vx_testTemp", "FtempNumber"},
-                                           {"vx_testItem", "FtempNumber"},
-                                           {"vx_testRules", "FtempNumber"},
-                                           {"vx_testResult", "FtempNumber"},
-                                           {"vx_testDispStruc", "FTempNumber"}};
-  return t;
-}
-
 // The indicator rows as the page 指标体系 shows them.
 std::vector<GridColumn> indicatorColumns() {
   return {{.field = "Fxh", .title = "序号", .width = 50},
@@ -240,7 +230,7 @@ QRadioButton* TFtestGrade::modeButton(int periodMode) const {
 
 void TFtestGrade::LoadTemplateList() {
   listCode_ = industry_.substr(0, industry_.find(' '));
-  list_->load(EvaluationListSql(listCode_));
+  list_->load(TemplateListSql(listCode_, kEvaluationType));
 }
 
 EvaluationChoice TFtestGrade::choice() const {
@@ -377,12 +367,12 @@ bool TFtestGrade::ImportTemplates(const std::string& chosen) {
   if (file.empty()) return false;
   TtempInOut io;
   io.Import(file);
-  const std::string refusal = io.CheckFor(kEvaluationKind, evaluationTables());
+  const std::string refusal = io.CheckFor(kEvaluationKind, testTemplateTables());
   if (!refusal.empty()) {
     app::ShowInfoMsg(refusal);
     return false;
   }
-  const bool ok = io.ApplyAll(kEvaluationKind, evaluationTables());
+  const bool ok = io.ApplyAll(kEvaluationKind, testTemplateTables());
   io.RemoveWorkFiles();
   if (!ok) app::ShowInfoMsg("模板导入有错误，请重新再导入");
   LoadTemplateList();
@@ -398,7 +388,7 @@ bool TFtestGrade::DeleteTemplate() {
     return false;
   }
   if (app::AskYesNo("确认要删除" + number + "模板码?") != app::IDYES_) return false;
-  app::ExecMultiSQL(com::Variant(DeleteEvaluationSql(number)));
+  app::ExecMultiSQL(com::Variant(DeleteTestTemplateSql(number)));
   LoadTemplateList();
   checkedItem_.clear();
   return true;

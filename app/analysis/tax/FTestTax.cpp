@@ -421,7 +421,7 @@ void TFTestTax::setStatus(const std::string& text) { status_->setText(QString::f
 
 std::string TFTestTax::templateScript(const char* field) {
   dataset::ClientDataSet t;
-  app::OpenDataSetBySQL(t, TaxTemplateSql(templates_->checkedNumber()));
+  app::OpenDataSetBySQL(t, TestTemplateRowSql(templates_->checkedNumber(), "0000"));
   if (!t.active() || t.isEmpty()) return {};
   t.first();
   return app::BlobFieldToStr(t, field);
@@ -572,7 +572,7 @@ bool TFTestTax::DeleteTemplate() {
     return false;
   }
   if (app::AskYesNo("确认要删除" + number + "模板码?") != app::IDYES_) return false;
-  app::ExecMultiSQL(com::Variant(DeleteTaxTemplateBatch(number)));
+  app::ExecMultiSQL(com::Variant(DeleteTestTemplateSql(number)));
   LoadTemplates();
   StdTemplate.clear();
   return true;

@@ -49,11 +49,11 @@ TEST(TaxAssess, PageCaptions) {
 }
 
 TEST(TaxAssess, DeletionIsOneBatchOverTheFourTables) {
-  EXPECT_EQ(DeleteTaxTemplateBatch("N'S"),
+  EXPECT_EQ(DeleteTestTemplateSql("N'S"),
             "DELETE FROM VX_TESTTEMP WHERE FTEMPNUMBER='N''S';\r\n"
             "DELETE FROM VX_TESTITEM WHERE FTEMPNUMBER='N''S';\r\n"
             "DELETE FROM VX_TESTRULES WHERE FTEMPNUMBER='N''S';\r\n"
-            "DELETE FROM VX_TESTRESULT WHERE FTEMPNUMBER='N''S';\r\n");
+            "DELETE FROM VX_TESTRESULT WHERE FTEMPNUMBER='N''S';");
 }
 
 std::string bytesOf(const std::string& path) {
