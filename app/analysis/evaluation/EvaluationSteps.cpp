@@ -5,8 +5,6 @@
 #include "MessageService.h"
 #include "TestTemplates.h"
 #include "TextRoutines.h"
-#include "com/OleError.h"
-#include "com/ServerObjects.h"
 #include "text/Strings.h"
 
 namespace fis::analysis {
@@ -148,17 +146,6 @@ QColor IndicatorRowColor(const Variant& typeName) {
     case 2: return QColor(0xEF, 0xED, 0xF1);
     case 3: return QColor(0xFA, 0xF7, 0xAF);
     default: return {};
-  }
-}
-
-void RegisterWordStandIn() {
-  constexpr const char* kWord = "Word.Application";
-  if (com::ClassRegistry::lookup(kWord)) return;
-  const std::string library = com::programFolder() + "/" + com::serverLibraryFileName(kWord);
-  try {
-    com::registerServerLibrary(library);
-  } catch (const com::OleError&) {
-    // a missing library: the script's own creation reports it
   }
 }
 

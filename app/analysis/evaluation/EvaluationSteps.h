@@ -77,8 +77,4 @@ bool RunEvaluationSteps(const std::string& script, const EvaluationChoice& c,
 // colours are $BBGGRR); invalid (unchanged) for other and empty values.
 QColor IndicatorRowColor(const com::Variant& typeName);
 
-// Scripts create "Word.Application" by the class registry alone: the program's own stand-in
-// (Word.so in the program folder) is registered first when the registry does not name it.
-void RegisterWordStandIn();
-
 }  // namespace fis::analysis

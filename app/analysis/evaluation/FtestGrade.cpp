@@ -325,7 +325,7 @@ bool TFtestGrade::Report(const std::string& chosenFolder) {
   const QualitativeData q = BuildQualitativeData(*qualitative_, t.startRow, t.endRow, t.colCount);
   const com::Variant params =
       WordRunVector(choice(), reports::GetCompanyName(kEvaluationCompany), folder, q);
-  RegisterWordStandIn();
+  RegisterScriptServer("Word.Application");
   statusBar()->showMessage(kWordBusy);
   const bool started = run_->start(t.wordScript, params, [this](const std::string&) { reportDone(); });
   if (!started) statusBar()->clearMessage();

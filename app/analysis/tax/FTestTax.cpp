@@ -32,7 +32,6 @@
 #include "TemplateCheckList.h"
 #include "TempInOut.h"
 #include "TextRoutines.h"
-#include "com/ServerObjects.h"
 #include "ToolBarEx.h"
 #include "text/Strings.h"
 
@@ -511,12 +510,7 @@ bool TFTestTax::Report(const std::string& chosenFolder) {
     return false;
   }
   const std::string script = templateScript("Fscripter_W");
-  // Scripts create Word by its name only; the program registers the Word library the first
-  // time it creates one itself. A failure is left to the script's own error.
-  try {
-    com::CreateServerObject(kWordProgId);
-  } catch (const std::exception&) {
-  }
+  RegisterScriptServer(kWordProgId);
   setStatus(kBusy);
   const com::Variant params = RunParams(folder);
   const bool started = run_->start(script, params, [this](const std::string&) {
