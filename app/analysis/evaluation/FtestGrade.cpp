@@ -30,6 +30,7 @@
 #include "TempInOut.h"
 #include "TemplateCheckList.h"
 #include "ToolBarEx.h"
+#include "WindowArgs.h"
 #include "text/Strings.h"
 
 namespace fis::analysis {
@@ -54,12 +55,6 @@ std::vector<GridColumn> indicatorColumns() {
           {.field = "Fvalue", .title = "项目数据", .width = 100, .displayFormat = "#,##0.00"},
           {.field = "Fresult", .title = "得分", .width = 80, .displayFormat = "0.00"}};
 }
-
-// Enables the button again however the operation ends.
-struct EnableOnExit {
-  QToolButton* button;
-  ~EnableOnExit() { button->setEnabled(true); }
-};
 }  // namespace
 
 TFtestGrade::TFtestGrade(QWidget* parent)
@@ -288,11 +283,10 @@ bool TFtestGrade::Evaluate() {
   EvaluationAnswer answer;
   bool ok = false;
   {
-    EnableOnExit enable{btnRun_};
-    struct ClearStatus {
-      QStatusBar* bar;
-      ~ClearStatus() { bar->clearMessage(); }
-    } clear{statusBar()};
+    const OnScopeExit restore([this] {
+      btnRun_->setEnabled(true);
+      statusBar()->clearMessage();
+    });
     ok = RunEvaluationSteps(
         t.calcScript, c,
         [this, &t] { return BuildQualitativeData(*qualitative_, t.startRow, t.endRow, t.colCount); }, indicators_,
@@ -432,21 +426,8 @@ void TFtestGrade::applyOpenArgs(const app::OpenArgs& args) {
   if (const auto t = args.value("template")) {
     if (!list_->checkNumber(*t)) throw app::OpenArgError("template: 没有模板 " + *t);
   }
-  if (const auto m = args.value("mode")) {
-    static const std::pair<const char*, int> kModes[] = {{"年", 2}, {"季", 1}, {"月", 0}};
-    bool found = false;
-    for (const auto& [name, mode] : kModes)
-      if (*m == name || *m == std::string("按") + name) {
-        modeButton(mode)->setChecked(true);
-        found = true;
-      }
-    if (!found) throw app::OpenArgError("mode: 年, 季 or 月, not " + *m);
-  }
-  if (const auto p = args.period("period")) {
-    year_->setValue(p->first);
-    month_->setValue(p->second);
-    quarter_->setValue((p->second - 1) / 3 + 1);
-  }
+  if (const auto m = args.value("mode")) modeButton(PeriodModeOfWord(*m))->setChecked(true);
+  if (const auto p = args.period("period")) SetPeriodBoxes(*p, year_, quarter_, month_);
   if (args.has("run") && !Evaluate()) throw app::OpenArgError("run: 评测没有完成");
   if (const auto f = args.value("report")) {
     if (f->empty() || !Report(*f)) throw app::OpenArgError("report: 报告没有开始");
