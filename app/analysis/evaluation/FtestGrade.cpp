@@ -61,7 +61,6 @@ TFtestGrade::TFtestGrade(QWidget* parent)
     : TFTsBase(parent), qualitative_(std::make_unique<sheet::SheetModel>(20, 8)) {
   setObjectName("FtestGrade");
   setWindowTitle("综合评测");
-  setAttribute(Qt::WA_DeleteOnClose);
   auto* bar = toolBar();
   QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().first();
   btnRun_ = addButton("BtnRun", "评测");
@@ -236,12 +235,11 @@ EvaluationChoice TFtestGrade::choice() const {
   c.periodMode = modes_[0]->isChecked() ? 2 : modes_[1]->isChecked() ? 1 : 0;
   c.industry = industry_;
   c.size = size_->currentText().toStdString();
-  c.item = checkedItem_;
+  c.item = list_->checkedText();
   return c;
 }
 
 void TFtestGrade::templateChecked(const std::string& itemText) {
-  checkedItem_ = itemText;
   const std::string number = itemText.substr(0, itemText.find('|'));
   StdTemplate = number;
   loadQualitativeGrid(number);
@@ -270,7 +268,7 @@ bool TFtestGrade::Evaluate() {
   score_->clear();
   conclusion_->clear();
   statusBar()->showMessage(kBusy);
-  if (checkedItem_.empty() || list_->checkedText().empty()) {
+  if (list_->checkedText().empty()) {
     statusBar()->clearMessage();
     app::ShowInfoMsg(kNoTemplate);
     return false;
@@ -311,7 +309,7 @@ bool TFtestGrade::Report(const std::string& chosenFolder) {
   const std::string folder =
       chosenFolder.empty() ? reports::linkDialogs().chooseFolder("选择报告目录", app::GetAppDir()) : chosenFolder;
   if (folder.empty()) return false;
-  if (checkedItem_.empty() || list_->checkedText().empty()) {
+  if (list_->checkedText().empty()) {
     app::ShowInfoMsg(kNoTemplate);
     return false;
   }
@@ -349,7 +347,6 @@ bool TFtestGrade::OpenStandards(bool modal) {
   StdArea = "全国";
   StdCaller = 1;
   auto* w = new TFdispStandard(this);
-  w->setAttribute(Qt::WA_DeleteOnClose);
   if (modal) w->exec();
   else w->show();
   return true;
@@ -370,7 +367,6 @@ bool TFtestGrade::ImportTemplates(const std::string& chosen) {
   io.RemoveWorkFiles();
   if (!ok) app::ShowInfoMsg("模板导入有错误，请重新再导入");
   LoadTemplateList();
-  checkedItem_.clear();
   app::ShowInfoMsg("模板导入完成");
   return ok;
 }
@@ -384,20 +380,18 @@ bool TFtestGrade::DeleteTemplate() {
   if (app::AskYesNo("确认要删除" + number + "模板码?") != app::IDYES_) return false;
   app::ExecMultiSQL(com::Variant(DeleteTestTemplateSql(number)));
   LoadTemplateList();
-  checkedItem_.clear();
   return true;
 }
 
+// By the row's own FtypeName as the dataset holds it, not by the text its cell is formatted to.
 QColor TFtestGrade::indicatorRowColor(int row) const {
   dataset::ClientDataSet* ds = grid_->dataSet();
-  if (!ds || !ds->active() || row < 0) return {};
-  const auto& cols = grid_->columns();
-  for (int c = 0; c < static_cast<int>(cols.size()); ++c)
-    if (text::sameText(cols[c].field, "FtypeName")) {
-      const std::string t = text::trim(grid_->cellText(row, c));
-      return t.empty() ? QColor() : IndicatorRowColor(com::Variant(t));
-    }
-  return {};
+  const int f = ds && ds->active() ? dataset::findFieldIndex(ds->fieldDefs(), "FtypeName") : -1;
+  if (f < 0 || row < 0) return {};
+  const QVariant v = grid_->model()->index(row, f).data(Qt::EditRole);
+  if (!v.isValid() || v.isNull()) return {};
+  const std::string t = text::trim(v.toString().toStdString());
+  return t.empty() ? QColor() : IndicatorRowColor(com::Variant(t));
 }
 
 bool TFtestGrade::showPage(const std::string& caption) {
