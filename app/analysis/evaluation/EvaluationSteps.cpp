@@ -3,9 +3,8 @@
 #include "DataClient.h"
 #include "DataSetHelpers.h"
 #include "MessageService.h"
+#include "TestTemplates.h"
 #include "TextRoutines.h"
-#include "com/OleError.h"
-#include "com/ServerObjects.h"
 #include "text/Strings.h"
 
 namespace fis::analysis {
@@ -27,16 +26,6 @@ std::string textOf(dataset::ClientDataSet& ds, const char* field) {
 }
 }  // namespace
 
-std::string EvaluationListSql(const std::string& industryCode) {
-  return "select FtempNumber as Fnumber,FTempName as Fname from vx_testTemp Where FVocationType=" +
-         app::QuotedSql(industryCode) + " and FtypeName=" + app::QuotedSql(kEvaluationType);
-}
-
-std::string EvaluationTemplateSql(const std::string& number, const std::string& industryCode) {
-  return "select * from vx_testTemp where FvocationType=" + app::QuotedSql(industryCode) +
-         " and FtempNumber=" + app::QuotedSql(number);
-}
-
 std::string QualitativeNameSql(const std::string& number) {
   return "select * from vx_testTemp  where FtempNumber=" + app::QuotedSql(number);
 }
@@ -45,7 +34,7 @@ EvaluationTemplate ReadEvaluationTemplate(const std::string& number, const std::
   EvaluationTemplate t;
   t.number = number;
   dataset::ClientDataSet ds;
-  app::OpenDataSetBySQL(ds, EvaluationTemplateSql(number, industryCode));
+  app::OpenDataSetBySQL(ds, TestTemplateRowSql(number, industryCode));
   if (!ds.active() || ds.isEmpty()) return t;
   ds.first();
   t.found = true;
@@ -158,25 +147,6 @@ QColor IndicatorRowColor(const Variant& typeName) {
     case 3: return QColor(0xFA, 0xF7, 0xAF);
     default: return {};
   }
-}
-
-void RegisterWordStandIn() {
-  constexpr const char* kWord = "Word.Application";
-  if (com::ClassRegistry::lookup(kWord)) return;
-  const std::string library = com::programFolder() + "/" + com::serverLibraryFileName(kWord);
-  try {
-    com::registerServerLibrary(library);
-  } catch (const com::OleError&) {
-    // a missing library: the script's own creation reports it
-  }
-}
-
-std::string DeleteEvaluationSql(const std::string& number) {
-  const std::string q = app::QuotedSql(number);
-  std::vector<std::string> lines;
-  for (const char* t : {"VX_TESTTEMP", "VX_TESTITEM", "VX_TESTRULES", "VX_TESTRESULT"})
-    lines.push_back(std::string("DELETE FROM ") + t + " WHERE FTEMPNUMBER=" + q + ";");
-  return text::join(lines, "\r\n");
 }
 
 }  // namespace fis::analysis

@@ -18,10 +18,6 @@ namespace fis::analysis {
 inline constexpr const char* kEvaluationType = "功效系数评价法";
 inline constexpr const char* kEvaluationCompany = "001";
 
-// The template list of one industry code.
-std::string EvaluationListSql(const std::string& industryCode);
-// The template row of a number under the industry code the list was loaded with.
-std::string EvaluationTemplateSql(const std::string& number, const std::string& industryCode);
 // The row the qualitative grid is read from (by number alone).
 std::string QualitativeNameSql(const std::string& number);
 
@@ -80,12 +76,5 @@ bool RunEvaluationSteps(const std::string& script, const EvaluationChoice& c,
 // The background of an indicator row by its FtypeName: 1 white, 2 $F1EDEF, 3 $AFF7FA (Delphi
 // colours are $BBGGRR); invalid (unchanged) for other and empty values.
 QColor IndicatorRowColor(const com::Variant& typeName);
-
-// Scripts create "Word.Application" by the class registry alone: the program's own stand-in
-// (Word.so in the program folder) is registered first when the registry does not name it.
-void RegisterWordStandIn();
-
-// The four deletions of a template, one per line.
-std::string DeleteEvaluationSql(const std::string& number);
 
 }  // namespace fis::analysis

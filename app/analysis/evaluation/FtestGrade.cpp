@@ -30,6 +30,7 @@
 #include "TempInOut.h"
 #include "TemplateCheckList.h"
 #include "ToolBarEx.h"
+#include "WindowArgs.h"
 #include "text/Strings.h"
 
 namespace fis::analysis {
@@ -44,16 +45,6 @@ constexpr const char* kPageIndicators = "指标体系";
 constexpr const char* kPageQualitative = "定性评测数据";
 const char* const kSizes[] = {"全行业", "大型企业", "中型企业", "小型企业"};
 
-// The tables a package of an evaluation template may fill, keyed by the template number.
-const std::vector<PackageTable>& evaluationTables() {
-  static const std::vector<PackageTable> t{{"vx_testTemp", "FtempNumber"},
-                                           {"vx_testItem", "FtempNumber"},
-                                           {"vx_testRules", "FtempNumber"},
-                                           {"vx_testResult", "FtempNumber"},
-                                           {"vx_testDispStruc", "FTempNumber"}};
-  return t;
-}
-
 // The indicator rows as the page 指标体系 shows them.
 std::vector<GridColumn> indicatorColumns() {
   return {{.field = "Fxh", .title = "序号", .width = 50},
@@ -64,19 +55,12 @@ std::vector<GridColumn> indicatorColumns() {
           {.field = "Fvalue", .title = "项目数据", .width = 100, .displayFormat = "#,##0.00"},
           {.field = "Fresult", .title = "得分", .width = 80, .displayFormat = "0.00"}};
 }
-
-// Enables the button again however the operation ends.
-struct EnableOnExit {
-  QToolButton* button;
-  ~EnableOnExit() { button->setEnabled(true); }
-};
 }  // namespace
 
 TFtestGrade::TFtestGrade(QWidget* parent)
     : TFTsBase(parent), qualitative_(std::make_unique<sheet::SheetModel>(20, 8)) {
   setObjectName("FtestGrade");
   setWindowTitle("综合评测");
-  setAttribute(Qt::WA_DeleteOnClose);
   auto* bar = toolBar();
   QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().first();
   btnRun_ = addButton("BtnRun", "评测");
@@ -240,7 +224,7 @@ QRadioButton* TFtestGrade::modeButton(int periodMode) const {
 
 void TFtestGrade::LoadTemplateList() {
   listCode_ = industry_.substr(0, industry_.find(' '));
-  list_->load(EvaluationListSql(listCode_));
+  list_->load(TemplateListSql(listCode_, kEvaluationType));
 }
 
 EvaluationChoice TFtestGrade::choice() const {
@@ -251,12 +235,11 @@ EvaluationChoice TFtestGrade::choice() const {
   c.periodMode = modes_[0]->isChecked() ? 2 : modes_[1]->isChecked() ? 1 : 0;
   c.industry = industry_;
   c.size = size_->currentText().toStdString();
-  c.item = checkedItem_;
+  c.item = list_->checkedText();
   return c;
 }
 
 void TFtestGrade::templateChecked(const std::string& itemText) {
-  checkedItem_ = itemText;
   const std::string number = itemText.substr(0, itemText.find('|'));
   StdTemplate = number;
   loadQualitativeGrid(number);
@@ -285,7 +268,7 @@ bool TFtestGrade::Evaluate() {
   score_->clear();
   conclusion_->clear();
   statusBar()->showMessage(kBusy);
-  if (checkedItem_.empty() || list_->checkedText().empty()) {
+  if (list_->checkedText().empty()) {
     statusBar()->clearMessage();
     app::ShowInfoMsg(kNoTemplate);
     return false;
@@ -298,11 +281,10 @@ bool TFtestGrade::Evaluate() {
   EvaluationAnswer answer;
   bool ok = false;
   {
-    EnableOnExit enable{btnRun_};
-    struct ClearStatus {
-      QStatusBar* bar;
-      ~ClearStatus() { bar->clearMessage(); }
-    } clear{statusBar()};
+    const OnScopeExit restore([this] {
+      btnRun_->setEnabled(true);
+      statusBar()->clearMessage();
+    });
     ok = RunEvaluationSteps(
         t.calcScript, c,
         [this, &t] { return BuildQualitativeData(*qualitative_, t.startRow, t.endRow, t.colCount); }, indicators_,
@@ -327,7 +309,7 @@ bool TFtestGrade::Report(const std::string& chosenFolder) {
   const std::string folder =
       chosenFolder.empty() ? reports::linkDialogs().chooseFolder("选择报告目录", app::GetAppDir()) : chosenFolder;
   if (folder.empty()) return false;
-  if (checkedItem_.empty() || list_->checkedText().empty()) {
+  if (list_->checkedText().empty()) {
     app::ShowInfoMsg(kNoTemplate);
     return false;
   }
@@ -335,7 +317,7 @@ bool TFtestGrade::Report(const std::string& chosenFolder) {
   const QualitativeData q = BuildQualitativeData(*qualitative_, t.startRow, t.endRow, t.colCount);
   const com::Variant params =
       WordRunVector(choice(), reports::GetCompanyName(kEvaluationCompany), folder, q);
-  RegisterWordStandIn();
+  RegisterScriptServer("Word.Application");
   statusBar()->showMessage(kWordBusy);
   const bool started = run_->start(t.wordScript, params, [this](const std::string&) { reportDone(); });
   if (!started) statusBar()->clearMessage();
@@ -365,7 +347,6 @@ bool TFtestGrade::OpenStandards(bool modal) {
   StdArea = "全国";
   StdCaller = 1;
   auto* w = new TFdispStandard(this);
-  w->setAttribute(Qt::WA_DeleteOnClose);
   if (modal) w->exec();
   else w->show();
   return true;
@@ -377,16 +358,15 @@ bool TFtestGrade::ImportTemplates(const std::string& chosen) {
   if (file.empty()) return false;
   TtempInOut io;
   io.Import(file);
-  const std::string refusal = io.CheckFor(kEvaluationKind, evaluationTables());
+  const std::string refusal = io.CheckFor(kEvaluationKind, testTemplateTables());
   if (!refusal.empty()) {
     app::ShowInfoMsg(refusal);
     return false;
   }
-  const bool ok = io.ApplyAll(kEvaluationKind, evaluationTables());
+  const bool ok = io.ApplyAll(kEvaluationKind, testTemplateTables());
   io.RemoveWorkFiles();
   if (!ok) app::ShowInfoMsg("模板导入有错误，请重新再导入");
   LoadTemplateList();
-  checkedItem_.clear();
   app::ShowInfoMsg("模板导入完成");
   return ok;
 }
@@ -398,22 +378,20 @@ bool TFtestGrade::DeleteTemplate() {
     return false;
   }
   if (app::AskYesNo("确认要删除" + number + "模板码?") != app::IDYES_) return false;
-  app::ExecMultiSQL(com::Variant(DeleteEvaluationSql(number)));
+  app::ExecMultiSQL(com::Variant(DeleteTestTemplateSql(number)));
   LoadTemplateList();
-  checkedItem_.clear();
   return true;
 }
 
+// By the row's own FtypeName as the dataset holds it, not by the text its cell is formatted to.
 QColor TFtestGrade::indicatorRowColor(int row) const {
   dataset::ClientDataSet* ds = grid_->dataSet();
-  if (!ds || !ds->active() || row < 0) return {};
-  const auto& cols = grid_->columns();
-  for (int c = 0; c < static_cast<int>(cols.size()); ++c)
-    if (text::sameText(cols[c].field, "FtypeName")) {
-      const std::string t = text::trim(grid_->cellText(row, c));
-      return t.empty() ? QColor() : IndicatorRowColor(com::Variant(t));
-    }
-  return {};
+  const int f = ds && ds->active() ? dataset::findFieldIndex(ds->fieldDefs(), "FtypeName") : -1;
+  if (f < 0 || row < 0) return {};
+  const QVariant v = grid_->model()->index(row, f).data(Qt::EditRole);
+  if (!v.isValid() || v.isNull()) return {};
+  const std::string t = text::trim(v.toString().toStdString());
+  return t.empty() ? QColor() : IndicatorRowColor(com::Variant(t));
 }
 
 bool TFtestGrade::showPage(const std::string& caption) {
@@ -442,21 +420,8 @@ void TFtestGrade::applyOpenArgs(const app::OpenArgs& args) {
   if (const auto t = args.value("template")) {
     if (!list_->checkNumber(*t)) throw app::OpenArgError("template: 没有模板 " + *t);
   }
-  if (const auto m = args.value("mode")) {
-    static const std::pair<const char*, int> kModes[] = {{"年", 2}, {"季", 1}, {"月", 0}};
-    bool found = false;
-    for (const auto& [name, mode] : kModes)
-      if (*m == name || *m == std::string("按") + name) {
-        modeButton(mode)->setChecked(true);
-        found = true;
-      }
-    if (!found) throw app::OpenArgError("mode: 年, 季 or 月, not " + *m);
-  }
-  if (const auto p = args.period("period")) {
-    year_->setValue(p->first);
-    month_->setValue(p->second);
-    quarter_->setValue((p->second - 1) / 3 + 1);
-  }
+  if (const auto m = args.value("mode")) modeButton(PeriodModeOfWord(*m))->setChecked(true);
+  if (const auto p = args.period("period")) SetPeriodBoxes(*p, year_, quarter_, month_);
   if (args.has("run") && !Evaluate()) throw app::OpenArgError("run: 评测没有完成");
   if (const auto f = args.value("report")) {
     if (f->empty() || !Report(*f)) throw app::OpenArgError("report: 报告没有开始");

@@ -99,7 +99,6 @@ class TFtestGrade : public app::TFTsBase, public app::OpenArgsTarget {
 
   std::string industry_ = "0000 全行业";
   std::string listCode_ = "0000";
-  std::string checkedItem_;
   bool wordMode_ = false;
   dataset::ClientDataSet indicators_;
   reports::TGridFormula engine_;

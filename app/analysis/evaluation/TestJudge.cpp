@@ -88,7 +88,7 @@ bool TFtestJudge::Report(const std::string& chosen) {
   if (folder.empty()) folder = app::WorkFolder();
   const Variant params = JudgeVector(ctx_, folder);
   const std::string script = app::ReadTemplateScript(2, kJudgeTemplate);
-  RegisterWordStandIn();
+  RegisterScriptServer("Word.Application");
   statusBar()->showMessage("正在生成报告，请稍候...");
   const bool started = run_->start(script, params, [this](const std::string&) { statusBar()->clearMessage(); });
   if (!started) statusBar()->clearMessage();

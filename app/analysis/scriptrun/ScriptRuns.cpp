@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include "MessageService.h"
+#include "com/OleError.h"
+#include "com/ServerObjects.h"
 
 namespace fis::analysis {
 
@@ -13,6 +15,15 @@ namespace {
 constexpr const char* kWaitQuestion = "后台脚本正在运行, 是否等待其完成?\n选择[否]将中止这些脚本.";
 constexpr int kCancelRepeatMs = 50;
 }  // namespace
+
+void RegisterScriptServer(const std::string& progId) {
+  if (com::ClassRegistry::lookup(progId)) return;
+  try {
+    com::registerServerLibrary(com::programFolder() + "/" + com::serverLibraryFileName(progId));
+  } catch (const com::OleError&) {
+    // a missing library: the script's own creation reports it
+  }
+}
 
 int& ScriptRunCount() {
   static int count = 0;

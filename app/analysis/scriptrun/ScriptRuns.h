@@ -41,6 +41,11 @@ class WindowScriptRun {
   std::function<void(const std::string&)> done_;
 };
 
+// Scripts create servers by ProgID through the class registry alone. When the registry does
+// not name `progId`, the program folder's library of it ("Word.Application": Word.so) is
+// registered; a missing or failing library is left to the script's own creation to report.
+void RegisterScriptServer(const std::string& progId);
+
 // On quit with runs under way: asks whether to wait for them; No cancels the scripts. Either
 // way it waits, with the event loop running, until every run has ended.
 void FinishScriptRuns();

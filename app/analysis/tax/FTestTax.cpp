@@ -32,8 +32,8 @@
 #include "TemplateCheckList.h"
 #include "TempInOut.h"
 #include "TextRoutines.h"
-#include "com/ServerObjects.h"
 #include "ToolBarEx.h"
+#include "WindowArgs.h"
 #include "text/Strings.h"
 
 namespace fis::analysis {
@@ -47,8 +47,6 @@ constexpr const char* kWordProgId = "Word.Application";
 const char* const kKinds[] = {"按年", "按季", "按月"};
 const char* const kSizes[] = {"大型企业", "中型企业", "小型企业"};
 const char* const kNatures[] = {"内资企业", "合资企业", "外资企业"};
-// The preset words of the period kind.
-const char* const kKindWords[] = {"年", "季", "月"};
 constexpr int kRowHeight = 23;
 
 QSpinBox* spin(QWidget* parent, const char* name, int low, int high, int value) {
@@ -74,14 +72,6 @@ bool selectText(QComboBox* box, const std::string& t) {
 }
 
 std::string boxText(const QComboBox* box) { return box->currentText().toStdString(); }
-
-// Re-enables a button when the scope ends, however it ends.
-struct EnableOnExit {
-  QToolButton* button;
-  ~EnableOnExit() {
-    if (button) button->setEnabled(true);
-  }
-};
 }  // namespace
 
 TFTestTax::TFTestTax(QWidget* parent) : TFTsBase(parent) {
@@ -421,7 +411,7 @@ void TFTestTax::setStatus(const std::string& text) { status_->setText(QString::f
 
 std::string TFTestTax::templateScript(const char* field) {
   dataset::ClientDataSet t;
-  app::OpenDataSetBySQL(t, TaxTemplateSql(templates_->checkedNumber()));
+  app::OpenDataSetBySQL(t, TestTemplateRowSql(templates_->checkedNumber(), "0000"));
   if (!t.active() || t.isEmpty()) return {};
   t.first();
   return app::BlobFieldToStr(t, field);
@@ -468,11 +458,10 @@ bool TFTestTax::Calculate() {
   btnCalc_->setEnabled(false);
   com::Variant packet;
   {
-    EnableOnExit enable{btnCalc_};
-    struct ClearStatus {
-      TFTestTax* w;
-      ~ClearStatus() { w->setStatus(""); }
-    } clear{this};
+    const OnScopeExit restore([this] {
+      btnCalc_->setEnabled(true);
+      setStatus("");
+    });
     packet = app::RunScript(app::session().DataObj, script, params, false, false, 0);
   }
   if (packet.isEmptyOrNull()) return false;  // the failure was shown; the earlier results stay
@@ -505,18 +494,12 @@ bool TFTestTax::Report(const std::string& chosenFolder) {
   }
   std::string folder = chosenFolder.empty() ? reports::linkDialogs().chooseFolder("", app::GetAppDir()) : chosenFolder;
   if (folder.empty()) return false;
-  while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
   if (templates_->checkedText().empty()) {
     app::ShowInfoMsg(kNoTemplate);
     return false;
   }
   const std::string script = templateScript("Fscripter_W");
-  // Scripts create Word by its name only; the program registers the Word library the first
-  // time it creates one itself. A failure is left to the script's own error.
-  try {
-    com::CreateServerObject(kWordProgId);
-  } catch (const std::exception&) {
-  }
+  RegisterScriptServer(kWordProgId);
   setStatus(kBusy);
   const com::Variant params = RunParams(folder);
   const bool started = run_->start(script, params, [this](const std::string&) {
@@ -572,7 +555,7 @@ bool TFTestTax::DeleteTemplate() {
     return false;
   }
   if (app::AskYesNo("确认要删除" + number + "模板码?") != app::IDYES_) return false;
-  app::ExecMultiSQL(com::Variant(DeleteTaxTemplateBatch(number)));
+  app::ExecMultiSQL(com::Variant(DeleteTestTemplateSql(number)));
   LoadTemplates();
   StdTemplate.clear();
   return true;
@@ -592,20 +575,10 @@ void TFTestTax::applyOpenArgs(const app::OpenArgs& args) {
     if (!selectText(size_, *s)) throw app::OpenArgError("size: 没有企业规模 " + *s);
   if (const auto t = args.value("template"))
     if (!templates_->checkNumber(*t)) throw app::OpenArgError("template: 没有模板 " + *t);
-  if (const auto m = args.value("mode")) {
-    int kind = -1;
-    for (int i = 0; i < 3; ++i)
-      if (*m == kKindWords[i] || *m == kKinds[i]) kind = i;
-    if (kind < 0) throw app::OpenArgError("mode: 年, 季 or 月, not " + *m);
-    setPeriodKind(kind);
-  }
-  auto setPeriod = [](const std::pair<int, int>& p, QSpinBox* y, QSpinBox* q, QSpinBox* m) {
-    y->setValue(p.first);
-    m->setValue(p.second);
-    q->setValue((p.second - 1) / 3 + 1);
-  };
-  if (const auto p = args.period("period")) setPeriod(*p, year_, quarter_, month_);
-  if (const auto p = args.period("base")) setPeriod(*p, baseYear_, baseQuarter_, baseMonth_);
+  // The kinds are listed year first; the script's period mode counts from the month.
+  if (const auto m = args.value("mode")) setPeriodKind(2 - PeriodModeOfWord(*m));
+  if (const auto p = args.period("period")) SetPeriodBoxes(*p, year_, quarter_, month_);
+  if (const auto p = args.period("base")) SetPeriodBoxes(*p, baseYear_, baseQuarter_, baseMonth_);
   if (args.has("run") && !Calculate()) throw app::OpenArgError("run: 评估没有完成");
   if (const auto p = args.value("page")) {
     bool ok = false;

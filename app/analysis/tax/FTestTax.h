@@ -4,7 +4,6 @@
 // points; its Word script writes a report in the background.
 #pragma once
 
-#include <QPointer>
 #include <memory>
 #include <string>
 #include <vector>

@@ -35,11 +35,6 @@ std::vector<std::string> PageCaptions(const std::string& titles, int count) {
   return out;
 }
 
-std::string TaxTemplateSql(const std::string& number) {
-  return std::string("select * from vx_testTemp") + " where FvocationType='0000' and FtempNumber=" +
-         app::QuotedSql(number);
-}
-
 std::string TaxPagesSql(const std::string& number) {
   return "select fpagecount,fpageTitle from vx_testTemp Where FtempNumber=" + app::QuotedSql(number);
 }
@@ -47,23 +42,6 @@ std::string TaxPagesSql(const std::string& number) {
 std::string TaxColumnsSql(const std::string& number) {
   return "select * from vx_testDispStruc where FtempType=" + app::QuotedSql(kTaxTemplateType) +
          " and  FTempNumber =" + app::QuotedSql(number) + " order by fxh";
-}
-
-std::string DeleteTaxTemplateBatch(const std::string& number) {
-  const std::string q = app::QuotedSql(number);
-  std::string out;
-  for (const char* table : {"VX_TESTTEMP", "VX_TESTITEM", "VX_TESTRULES", "VX_TESTRESULT"})
-    out += std::string("DELETE FROM ") + table + " WHERE FTEMPNUMBER=" + q + ";\r\n";
-  return out;
-}
-
-const std::vector<PackageTable>& taxAssessmentTables() {
-  static const std::vector<PackageTable> t{{"vx_testTemp", "FtempNumber"},
-                                           {"vx_testItem", "FtempNumber"},
-                                           {"vx_testRules", "FtempNumber"},
-                                           {"vx_testResult", "FtempNumber"},
-                                           {"vx_testDispStruc", "FTempNumber"}};
-  return t;
 }
 
 DateTypeSettings DateTypeSettings::load(const std::string& path) {

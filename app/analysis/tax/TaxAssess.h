@@ -1,12 +1,11 @@
 // The rules of the tax assessment that need no window: the rate of suspicious points, the page
-// filter, the page captions, the statements of a template's deletion, and the window's settings
-// file dateType.ini.
+// filter, the page captions, and the window's settings file dateType.ini.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "TempInOut.h"
+#include "TestTemplates.h"
 
 namespace fis::analysis {
 
@@ -24,16 +23,12 @@ std::string PageFilter(int pageIndex);
 // `count` captions from titles separated by "|"; missing titles give empty captions.
 std::vector<std::string> PageCaptions(const std::string& titles, int count);
 
-// The template's row, its page layout and its result columns.
-std::string TaxTemplateSql(const std::string& number);
+// The template's page layout and its result columns (its row: TestTemplateRowSql under "0000").
 std::string TaxPagesSql(const std::string& number);
 std::string TaxColumnsSql(const std::string& number);
 
-// One batch that deletes the template from its four tables, one statement a line.
-std::string DeleteTaxTemplateBatch(const std::string& number);
-
-// The tables a tax-assessment package may fill, each keyed by its template number.
-const std::vector<PackageTable>& taxAssessmentTables();
+// The tables a tax-assessment package may fill: those of every vx_testTemp template.
+inline const std::vector<PackageTable>& taxAssessmentTables() { return testTemplateTables(); }
 
 // dateType.ini: the base period and the four company texts.
 struct DateTypeSettings {

@@ -1,14 +1,8 @@
 #include "TemplateCheckList.h"
 
 #include "DataSetHelpers.h"
-#include "TextRoutines.h"
 
 namespace fis::analysis {
-
-std::string TemplateListSql(const std::string& vocationType, const std::string& typeName) {
-  return "select FtempNumber as Fnumber,FTempName as Fname from vx_testTemp Where FVocationType=" +
-         app::QuotedSql(vocationType) + " and  FtypeName =" + app::QuotedSql(typeName);
-}
 
 TemplateCheckList::TemplateCheckList(QWidget* parent) : QListWidget(parent) {
   connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { itemTicked(item); });

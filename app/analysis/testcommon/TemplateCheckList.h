@@ -7,11 +7,9 @@
 #include <string>
 
 #include "ClientDataSet.h"
+#include "TestTemplates.h"
 
 namespace fis::analysis {
-
-// The templates of one industry and type: columns Fnumber and Fname.
-std::string TemplateListSql(const std::string& vocationType, const std::string& typeName);
 
 class TemplateCheckList : public QListWidget {
  public:

@@ -14,7 +14,6 @@
 #include "TextRoutines.h"
 #include "WordFinisher.h"
 #include "WordReport.h"
-#include "com/ServerObjects.h"
 #include "text/Strings.h"
 
 namespace fis::analysis {
@@ -22,15 +21,9 @@ namespace fis::analysis {
 namespace {
 constexpr const char* kFolderTitle = "选择报告存放路径";
 // The report scripts create these by ProgID; a library of the program folder not yet in the class
-// registry is registered here, as the program does for its own servers.
+// registry is registered here.
 void registerScriptServers() {
-  for (const char* progId : {"Word.Application", "Pellow.CoChart"}) {
-    try {
-      com::CreateServerObject(progId);
-    } catch (const std::exception&) {
-      // The script that needs it shows the failure.
-    }
-  }
+  for (const char* progId : {"Word.Application", "Pellow.CoChart"}) RegisterScriptServer(progId);
 }
 
 std::string now() { return QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss").toStdString(); }

@@ -9,6 +9,7 @@
 #include "RecordingHost.h"
 #include "SilentAbort.h"
 #include "TestJudge.h"
+#include "TestTemplates.h"
 
 namespace fis::analysis {
 namespace {
@@ -229,12 +230,12 @@ TEST(JudgeVector, FromACreditWindowAndOnItsOwn) {
 }
 
 TEST(EvaluationSql, TemplateRowByNumberAndListIndustry) {
-  EXPECT_EQ(EvaluationTemplateSql("GZ-9", "0101"),
+  EXPECT_EQ(TestTemplateRowSql("GZ-9", "0101"),
             "select * from vx_testTemp where FvocationType='0101' and FtempNumber='GZ-9'");
-  EXPECT_EQ(EvaluationListSql("0000"),
-            "select FtempNumber as Fnumber,FTempName as Fname from vx_testTemp Where FVocationType='0000' and "
-            "FtypeName='功效系数评价法'");
-  EXPECT_EQ(DeleteEvaluationSql("O'K"),
+  EXPECT_EQ(TemplateListSql("0000", kEvaluationType),
+            "select FtempNumber as Fnumber,FTempName as Fname from vx_testTemp Where FVocationType='0000' and  "
+            "FtypeName ='功效系数评价法'");
+  EXPECT_EQ(DeleteTestTemplateSql("O'K"),
             "DELETE FROM VX_TESTTEMP WHERE FTEMPNUMBER='O''K';\r\nDELETE FROM VX_TESTITEM WHERE FTEMPNUMBER='O''K';\r\n"
             "DELETE FROM VX_TESTRULES WHERE FTEMPNUMBER='O''K';\r\nDELETE FROM VX_TESTRESULT WHERE FTEMPNUMBER='O''K';");
 }

@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "OpenArgs.h"
 #include "TaxAssess.h"
+#include "WindowArgs.h"
 #include "text/Gbk.h"
 
 namespace fis::analysis {
@@ -49,11 +51,26 @@ TEST(TaxAssess, PageCaptions) {
 }
 
 TEST(TaxAssess, DeletionIsOneBatchOverTheFourTables) {
-  EXPECT_EQ(DeleteTaxTemplateBatch("N'S"),
+  EXPECT_EQ(DeleteTestTemplateSql("N'S"),
             "DELETE FROM VX_TESTTEMP WHERE FTEMPNUMBER='N''S';\r\n"
             "DELETE FROM VX_TESTITEM WHERE FTEMPNUMBER='N''S';\r\n"
             "DELETE FROM VX_TESTRULES WHERE FTEMPNUMBER='N''S';\r\n"
-            "DELETE FROM VX_TESTRESULT WHERE FTEMPNUMBER='N''S';\r\n");
+            "DELETE FROM VX_TESTRESULT WHERE FTEMPNUMBER='N''S';");
+}
+
+TEST(WindowArgs, ModeWordsGiveTheScriptPeriodMode) {
+  const struct {
+    const char* word;
+    int mode;  // -1: refused
+  } cases[] = {{"年", 2}, {"按年", 2}, {"季", 1}, {"按季", 1}, {"月", 0}, {"按月", 0}, {"", -1}, {"按", -1}, {"year", -1},
+               {"年度", -1}};
+  for (const auto& c : cases) {
+    if (c.mode < 0) {
+      EXPECT_THROW(PeriodModeOfWord(c.word), app::OpenArgError) << c.word;
+    } else {
+      EXPECT_EQ(PeriodModeOfWord(c.word), c.mode) << c.word;
+    }
+  }
 }
 
 std::string bytesOf(const std::string& path) {
