@@ -131,12 +131,13 @@ bool TFZqWord::prepare() {
   if (!chain_->chooseFolder()) return false;
   chain_->setStem(ReportStem("qr", period_->value()));
   chain_->writeCover(kOwnCompany);
+  companyCnn_ = CompanyLinkConnStr(kOwnCompany);
   return true;
 }
 
 com::Variant TFZqWord::templateParams(const SelectedTemplate& t) {
   const ReportPeriod p = period_->value();
-  app::session().CurCnnStr = CompanyLinkConnStr(kOwnCompany);
+  app::session().CurCnnStr = companyCnn_;
   reports::FormulaCompany = kOwnCompany;
   reports::FormulaYear = p.year;
   reports::FormulaQuarter = p.quarter;

@@ -228,13 +228,19 @@ bool TFevaluationCredit::prepare() {
   if (!chain_->chooseFolder()) chain_->setFolder(chain_->folder());  // cancelled: the work folder
   chain_->setStem(ReportStem(companyName(), period_->value()));
   chain_->writeCover(companyNumber());
+  linkCompany_ = companyNumber();
+  linkCnn_ = CompanyLinkConnStr(linkCompany_);
   return true;
 }
 
 com::Variant TFevaluationCredit::templateParams(const SelectedTemplate& t) {
   const ReportPeriod p = period_->value();
   const std::string company = companyNumber();
-  const std::string cnn = CompanyLinkConnStr(company);
+  if (company != linkCompany_) {  // chosen anew while a stopped run waits
+    linkCompany_ = company;
+    linkCnn_ = CompanyLinkConnStr(company);
+  }
+  const std::string& cnn = linkCnn_;
   app::session().CurCnnStr = cnn;
   reports::FormulaYear = p.year;
   reports::FormulaMonth = p.month;

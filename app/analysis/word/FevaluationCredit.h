@@ -82,6 +82,9 @@ class TFevaluationCredit : public reports::TFS3Base, public app::OpenArgsTarget 
   QAction* judgeAction_ = nullptr;
   QLabel* judgeLabel_;
   std::unique_ptr<WordReportChain> chain_;
+  // The company's link for the run, read in prepare.
+  std::string linkCompany_;
+  std::string linkCnn_;
   bool loading_ = false;
 };
 
