@@ -3,8 +3,11 @@
 #include <regex>
 
 #include "DataClient.h"
+#include "FileDialogs.h"
 #include "Gbk.h"
 #include "IniFile.h"
+#include "LedgerLinks.h"
+#include "MessageService.h"
 #include "TextRoutines.h"
 
 namespace fis::analysis {
@@ -211,6 +214,25 @@ void TtempInOut::CopyCurrentRow(dataset::ClientDataSet& source, dataset::ClientD
   target.append();
   for (int f = 0; f < n; ++f) target.field(f).setValue(source.field(f).value());
   target.post();
+}
+
+std::optional<bool> ImportTemplatePackage(const std::string& chosen, const PackageKind& kind,
+                                          const std::vector<PackageTable>& tables, const std::string& dialogTitle,
+                                          const std::string& filter) {
+  const std::string file =
+      chosen.empty() ? reports::linkDialogs().openFile(dialogTitle, app::GetAppDir(), filter) : chosen;
+  if (file.empty()) return std::nullopt;
+  TtempInOut io;
+  io.Import(file);
+  const std::string refusal = io.CheckFor(kind, tables);
+  if (!refusal.empty()) {
+    app::ShowInfoMsg(refusal);
+    return std::nullopt;
+  }
+  const bool ok = io.ApplyAll(kind, tables);
+  io.RemoveWorkFiles();
+  if (!ok) app::ShowInfoMsg("模板导入有错误，请重新再导入");
+  return ok;
 }
 
 }  // namespace fis::analysis

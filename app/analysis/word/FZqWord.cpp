@@ -122,9 +122,11 @@ bool TFZqWord::DeleteTemplate() {
 }
 
 bool TFZqWord::ImportTemplates(const std::string& file) {
-  const bool ok = ImportAnalysisTemplates(file);
+  const auto ok = ImportTemplatePackage(file, kAnalysisReportKind, analysisReportTables(), "导入模板", "模板文件 (*.BAK)");
+  if (!ok) return false;
   LoadTemplates();
-  return ok;
+  app::ShowInfoMsg("模板导入完成");
+  return *ok;
 }
 
 bool TFZqWord::prepare() {

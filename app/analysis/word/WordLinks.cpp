@@ -5,12 +5,8 @@
 
 #include "DataClient.h"
 #include "DataSetHelpers.h"
-#include "FileDialogs.h"
-#include "LedgerLinks.h"
 #include "LocalCds.h"
-#include "MessageService.h"
 #include "PickLists.h"
-#include "TempInOut.h"
 
 namespace fis::analysis {
 
@@ -24,23 +20,6 @@ std::string CompanyLinkConnStr(const std::string& companyNumber) {
     app::OpenDataSetBySQL(own, reports::lookup_sql::kLinks);
   }
   return reports::UsedLinkConnStr(companyNumber, *links);
-}
-
-bool ImportAnalysisTemplates(const std::string& chosen) {
-  const std::string file =
-      chosen.empty() ? reports::linkDialogs().openFile("导入模板", app::GetAppDir(), "模板文件 (*.BAK)") : chosen;
-  if (file.empty()) return false;
-  TtempInOut io;
-  io.Import(file);
-  const std::string refusal = io.CheckFor(kAnalysisReportKind, analysisReportTables());
-  if (!refusal.empty()) {
-    app::ShowInfoMsg(refusal);
-    return false;
-  }
-  const bool ok = io.ApplyAll(kAnalysisReportKind, analysisReportTables());
-  io.RemoveWorkFiles();
-  app::ShowInfoMsg(ok ? "模板导入完成" : "模板导入有错误，请重新再导入");
-  return ok;
 }
 
 QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption) {
