@@ -38,6 +38,10 @@ struct PackageTable {
 // The fifteen tables of an analysis-report template, in package order, keyed by FTEMPNUMBER.
 const std::vector<PackageTable>& analysisReportTables();
 
+// "DELETE FROM <TABLE> WHERE <KEY>=<value quoted>", the names in capitals: a package dataset's
+// deletion, as written on export and rebuilt on import.
+std::string PackageDeleteSql(const PackageTable& table, const std::string& value);
+
 // One dataset of a package: its rows and its two statements.
 struct PackageDataSet {
   com::Variant packet;
