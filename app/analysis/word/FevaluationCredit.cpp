@@ -106,7 +106,7 @@ TFevaluationCredit::TFevaluationCredit(int kind, QWidget* parent) : TFS3Base(par
     lists_[i] = makeTemplateList(pages_, i == 0 ? "GridFinance" : i == 1 ? "GridTax" : "GridComprehensive");
     pages_->addTab(lists_[i], kPageNames[i]);
     connect(lists_[i], &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int col) {
-      if (col == 0 && !loading_) ticked(it);
+      if (col == 0) ticked(it);
     });
   }
   addReportLogPage(pages_, memo_, progress_);
@@ -144,9 +144,7 @@ TFevaluationCredit::TFevaluationCredit(int kind, QWidget* parent) : TFS3Base(par
 
 void TFevaluationCredit::LoadTemplates() {
   const std::string industry = industry_->currentIndex() <= 0 ? std::string() : codeOf(industry_);
-  loading_ = true;
   for (int type = 1; type <= 3; ++type) fillTemplateList(lists_[type - 1], CreditTemplateSql(type, industry));
-  loading_ = false;
 }
 
 void TFevaluationCredit::ticked(QTreeWidgetItem* item) {

@@ -85,7 +85,6 @@ class TFevaluationCredit : public reports::TFS3Base, public app::OpenArgsTarget 
   // The company's link for the run, read in prepare.
   std::string linkCompany_;
   std::string linkCnn_;
-  bool loading_ = false;
 };
 
 // The window title of a launcher kind: "A级征信测评", "B级征信测评", "C级征信测评", "财税分析".
