@@ -36,10 +36,10 @@ TFZqWord::TFZqWord(QWidget* parent) : TFTsBase(parent) {
   setHelpTopic("WordRpt.htm");
   auto* bar = toolBar();
   QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().first();
-  btnReport_ = toolButton(bar, "BtnReport", "报告");
-  auto* btnDelete = toolButton(bar, "BtnDelete", "删除");
-  auto* btnImport = toolButton(bar, "BtnImport", "导入模板");
-  auto* btnTempDelete = toolButton(bar, "BtnTempDelete", "模板删除");
+  btnReport_ = app::textToolButton(bar, "BtnReport", "报告");
+  auto* btnDelete = app::textToolButton(bar, "BtnDelete", "删除");
+  auto* btnImport = app::textToolButton(bar, "BtnImport", "导入模板");
+  auto* btnTempDelete = app::textToolButton(bar, "BtnTempDelete", "模板删除");
   for (auto* b : {btnReport_, btnDelete, btnImport, btnTempDelete}) bar->insertWidget(first, b);
 
   pages_ = new QTabWidget(workArea());

@@ -74,10 +74,10 @@ TFevaluationCredit::TFevaluationCredit(int kind, QWidget* parent) : TFS3Base(par
   setWindowTitle(CreditWindowTitle(kind));
   auto* bar = toolBar();
   QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().first();
-  btnReport_ = toolButton(bar, "BtnReport", "报告");
-  auto* btnDelete = toolButton(bar, "BtnDelete", "删除");
-  auto* btnJudge = toolButton(bar, "BtnJudge", "评测");
-  btnJudgeReport_ = toolButton(bar, "BtnJudgeReport", "测评报告");
+  btnReport_ = app::textToolButton(bar, "BtnReport", "报告");
+  auto* btnDelete = app::textToolButton(bar, "BtnDelete", "删除");
+  auto* btnJudge = app::textToolButton(bar, "BtnJudge", "评测");
+  btnJudgeReport_ = app::textToolButton(bar, "BtnJudgeReport", "测评报告");
   for (auto* b : {btnReport_, btnDelete, btnJudge, btnJudgeReport_}) {
     QAction* a = bar->insertWidget(first, b);
     if (b == btnJudgeReport_) judgeAction_ = a;  // a tool bar's widget is shown through its action

@@ -1,8 +1,5 @@
 #include "WordLinks.h"
 
-#include <QToolBar>
-#include <QToolButton>
-
 #include "DataClient.h"
 #include "DataSetHelpers.h"
 #include "LocalCds.h"
@@ -20,14 +17,6 @@ std::string CompanyLinkConnStr(const std::string& companyNumber) {
     app::OpenDataSetBySQL(own, reports::lookup_sql::kLinks);
   }
   return reports::UsedLinkConnStr(companyNumber, *links);
-}
-
-QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption) {
-  auto* b = new QToolButton(bar);
-  b->setObjectName(name);
-  b->setText(caption);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  return b;
 }
 
 }  // namespace fis::analysis
