@@ -1,6 +1,7 @@
 #include "ToolBarEx.h"
 
 #include <QPainter>
+#include <QToolButton>
 
 namespace fis::app {
 
@@ -21,6 +22,14 @@ void TToolBarEx::paintEvent(QPaintEvent* e) {
   if (transparent_) return;  // the parent has painted the area already
   QPainter(this).fillRect(rect(), palette().color(QPalette::Window));
   QToolBar::paintEvent(e);
+}
+
+QToolButton* textToolButton(QToolBar* bar, const char* name, const QString& caption) {
+  auto* b = new QToolButton(bar);
+  b->setObjectName(name);
+  b->setText(caption);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  return b;
 }
 
 }  // namespace fis::app

@@ -4,6 +4,8 @@
 
 #include <QToolBar>
 
+class QToolButton;
+
 namespace fis::app {
 
 class TToolBarEx : public QToolBar {
@@ -18,5 +20,8 @@ class TToolBarEx : public QToolBar {
  private:
   bool transparent_ = false;
 };
+
+// A text-only button for `bar` named `name`; the caller places it on the bar.
+QToolButton* textToolButton(QToolBar* bar, const char* name, const QString& caption);
 
 }  // namespace fis::app

@@ -3,9 +3,13 @@
 #include <regex>
 
 #include "DataClient.h"
+#include "FileDialogs.h"
 #include "Gbk.h"
 #include "IniFile.h"
+#include "LedgerLinks.h"
+#include "MessageService.h"
 #include "TextRoutines.h"
+#include "text/Strings.h"
 
 namespace fis::analysis {
 namespace {
@@ -21,11 +25,6 @@ bool sameName(std::string_view a, std::string_view b) {
   for (size_t i = 0; i < a.size(); ++i)
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
   return true;
-}
-
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 const PackageTable* findAllowed(const std::vector<PackageTable>& allowed, std::string_view table) {
@@ -60,6 +59,11 @@ const std::vector<PackageTable>& analysisReportTables() {
     return t;
   }();
   return tables;
+}
+
+std::string PackageDeleteSql(const PackageTable& table, const std::string& value) {
+  return "DELETE FROM " + text::upperAscii(table.table) + " WHERE " + text::upperAscii(table.keyColumn) + "=" +
+         app::QuotedSql(value);
 }
 
 std::string TtempInOut::PackagePath(const Attributes& a, const std::string& date) const {
@@ -172,8 +176,7 @@ bool TtempInOut::ApplyAll(const PackageKind& kind, const std::vector<PackageTabl
   bool allApplied = true;
   for (auto& p : plans) {
     const std::string selectSql = "select * from " + p.st.table + " where 1=2";
-    const std::string deleteSql =
-        "DELETE FROM " + upper(p.st.table) + " WHERE " + upper(p.st.key) + "=" + app::QuotedSql(p.st.value);
+    const std::string deleteSql = PackageDeleteSql({p.st.table, p.st.key}, p.st.value);
     try {
       dataset::ClientDataSet target;
       target.setData(app::GetDataBySQL(selectSql, -1));
@@ -211,6 +214,25 @@ void TtempInOut::CopyCurrentRow(dataset::ClientDataSet& source, dataset::ClientD
   target.append();
   for (int f = 0; f < n; ++f) target.field(f).setValue(source.field(f).value());
   target.post();
+}
+
+std::optional<bool> ImportTemplatePackage(const std::string& chosen, const PackageKind& kind,
+                                          const std::vector<PackageTable>& tables, const std::string& dialogTitle,
+                                          const std::string& filter) {
+  const std::string file =
+      chosen.empty() ? reports::linkDialogs().openFile(dialogTitle, app::GetAppDir(), filter) : chosen;
+  if (file.empty()) return std::nullopt;
+  TtempInOut io;
+  io.Import(file);
+  const std::string refusal = io.CheckFor(kind, tables);
+  if (!refusal.empty()) {
+    app::ShowInfoMsg(refusal);
+    return std::nullopt;
+  }
+  const bool ok = io.ApplyAll(kind, tables);
+  io.RemoveWorkFiles();
+  if (!ok) app::ShowInfoMsg("模板导入有错误，请重新再导入");
+  return ok;
 }
 
 }  // namespace fis::analysis

@@ -38,6 +38,10 @@ struct PackageTable {
 // The fifteen tables of an analysis-report template, in package order, keyed by FTEMPNUMBER.
 const std::vector<PackageTable>& analysisReportTables();
 
+// "DELETE FROM <TABLE> WHERE <KEY>=<value quoted>", the names in capitals: a package dataset's
+// deletion, as written on export and rebuilt on import.
+std::string PackageDeleteSql(const PackageTable& table, const std::string& value);
+
 // One dataset of a package: its rows and its two statements.
 struct PackageDataSet {
   com::Variant packet;
@@ -108,5 +112,14 @@ class TtempInOut {
   std::string workFolder_;
   std::optional<reports::PackageContent> content_;
 };
+
+// 导入模板 of a window: the package `file`, or one chosen in the open dialog (`dialogTitle`,
+// `filter`, starting in the program folder) when `file` is empty, read, checked for `kind` and
+// `tables` and loaded. The refusal, or "模板导入有错误，请重新再导入" after a failed dataset, is
+// shown. Answers nothing when no file was chosen or the package was refused, else whether every
+// dataset was loaded; the caller then reloads its list and shows "模板导入完成".
+std::optional<bool> ImportTemplatePackage(const std::string& file, const PackageKind& kind,
+                                          const std::vector<PackageTable>& tables, const std::string& dialogTitle,
+                                          const std::string& filter);
 
 }  // namespace fis::analysis

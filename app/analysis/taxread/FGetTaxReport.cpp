@@ -12,7 +12,6 @@
 #include "DataSetHelpers.h"
 #include "DisplayTemplates.h"
 #include "FDBLink.h"
-#include "FileDialogs.h"
 #include "Launcher.h"
 #include "LedgerLinks.h"
 #include "LocalCds.h"
@@ -192,23 +191,12 @@ bool TFGetTaxReport::SaveReport() {
 
 void TFGetTaxReport::OpenLinks() { reports::ShowLinkWindow(reports::link_purpose::TaxFetch, this); }
 
-bool TFGetTaxReport::ImportTemplates(const std::string& chosen) {
-  const std::string file =
-      chosen.empty() ? reports::linkDialogs().openFile("接口模板导入", app::GetAppDir(), "模板文件 (*.bak)") : chosen;
-  if (file.empty()) return false;
-  TtempInOut io;
-  io.Import(file);
-  const std::string refusal = io.CheckFor(kTaxInterfaceKind, interfaceTables());
-  if (!refusal.empty()) {
-    app::ShowInfoMsg(refusal);
-    return false;
-  }
-  const bool ok = io.ApplyAll(kTaxInterfaceKind, interfaceTables());
-  io.RemoveWorkFiles();
-  if (!ok) app::ShowInfoMsg("模板导入有错误，请重新再导入");
+bool TFGetTaxReport::ImportTemplates(const std::string& file) {
+  const auto ok = ImportTemplatePackage(file, kTaxInterfaceKind, interfaceTables(), "接口模板导入", "模板文件 (*.bak)");
+  if (!ok) return false;
   LoadList();
   app::ShowInfoMsg("模板导入完成");
-  return ok;
+  return *ok;
 }
 
 bool TFGetTaxReport::DeleteTemplate() {

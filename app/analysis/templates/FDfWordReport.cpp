@@ -117,11 +117,11 @@ TFDfWordReport::TFDfWordReport(QWidget* parent) : TFS3Base(parent) {
   for (auto [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
            {"BtnRead", "读取"}, {"BtnAdd", "增加记录"}, {"BtnDelete", "删除记录"}, {"BtnSave", "保存"},
            {"BtnPreview", "预览"}, {"BtnExport", "导出模板"}, {"BtnDeleteTemplate", "删除模板"}})
-    bar->insertWidget(first, addTool(bar, name, caption));
+    bar->insertWidget(first, app::textToolButton(bar, name, caption));
   for (auto [name, caption] : std::initializer_list<std::pair<const char*, const char*>>{
            {"BtnAcct", "Acct"}, {"BtnGett", "Gett"}, {"BtnLink", "帐套连接"}, {"BtnImportWord", "引入Word"},
            {"BtnExportWord", "引出Word"}, {"BtnOpenWord", "打开Word"}, {"BtnCloseWord", "关闭Word"}})
-    ToolBar2->addWidget(addTool(ToolBar2, name, caption));
+    ToolBar2->addWidget(app::textToolButton(ToolBar2, name, caption));
 
   // Left: industries and product lines.
   auto* left = new QVBoxLayout(pnLeft);
@@ -222,14 +222,6 @@ TFDfWordReport::TFDfWordReport(QWidget* parent) : TFS3Base(parent) {
 }
 
 TFDfWordReport::~TFDfWordReport() = default;
-
-QToolButton* TFDfWordReport::addTool(QToolBar* bar, const char* name, const QString& caption) {
-  auto* b = new QToolButton(bar);
-  b->setObjectName(name);
-  b->setText(caption);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  return b;
-}
 
 QToolButton* TFDfWordReport::button(const char* name) const { return findChild<QToolButton*>(name); }
 

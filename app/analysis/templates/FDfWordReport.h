@@ -80,7 +80,6 @@ class TFDfWordReport : public reports::TFS3Base, public app::OpenArgsTarget {
   void applyOpenArgs(const app::OpenArgs& args) override;
 
  private:
-  QToolButton* addTool(QToolBar* bar, const char* name, const QString& caption);
   QWidget* makePage(int page);
   void loadIndustries();
   void loadTemplates();

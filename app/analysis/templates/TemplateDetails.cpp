@@ -197,19 +197,17 @@ void TemplateDetails::Save() {
 void TemplateDetails::saveOverwriting() {
   std::vector<com::Variant> items;
   std::vector<int> sent;
-  std::vector<std::unique_ptr<dataset::ClientDataSet>> stored;
   for (int p = 0; p < kTemplatePageCount; ++p) {
     // The rows stored under the number go first ...
-    auto old = std::make_unique<dataset::ClientDataSet>();
-    app::OpenDataSetBySQL(*old, DetailSql(p, number_));
-    if (old->active()) {
-      while (!old->isEmpty()) {
-        old->first();
-        old->deleteRecord();
+    dataset::ClientDataSet old;
+    app::OpenDataSetBySQL(old, DetailSql(p, number_));
+    if (old.active()) {
+      while (!old.isEmpty()) {
+        old.first();
+        old.deleteRecord();
       }
-      if (old->changeCount() > 0) items.push_back(alterItem(*old, p));
+      if (old.changeCount() > 0) items.push_back(alterItem(old, p));
     }
-    stored.push_back(std::move(old));
     // ... then the page's rows, unless they refer to a missing 主结构 row.
     const std::string bad = MainReferenceError(p);
     if (!bad.empty()) {

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "TempInOut.h"
 #include "TextRoutines.h"
 #include "text/Strings.h"
 
@@ -140,19 +141,15 @@ std::string DeleteTemplateSql(const std::string& number) {
 }
 
 std::vector<ExportTable> ExportTables(const std::string& number) {
-  // vx_template, then the details in package order.
-  static const struct {
-    int page;
-    const char* selectName;
-  } order[] = {{-1, "vx_template"},      {0, "vx_MainStruct"},   {1, "vx_IndexData"},
-               {2, "vx_tableData"},      {3, "vx_chartData"},    {4, "vx_factBeWrite"},
-               {5, "vx_compareJudge"},   {6, "vx_compareStandard"}, {7, "vx_JudgeResult"},
-               {8, "vx_knowledge"},      {10, "vx_WordTemplate"}, {12, "vx_testWord"},
-               {9, "vx_scripter"},       {13, "vx_testScript"},  {11, "vx_thinkover"}};
   std::vector<ExportTable> out;
-  for (const auto& o : order)
-    out.push_back({o.page, std::string("select * from ") + o.selectName + " where 1=2",
-                   "DELETE FROM " + text::upperAscii(o.selectName) + " WHERE FTEMPNUMBER=" + app::QuotedSql(number)});
+  for (const PackageTable& t : analysisReportTables()) {
+    int page = -1;  // vx_template
+    for (const auto& p : TemplatePages())
+      if (text::sameText(p.table, t.table)) page = p.index;
+    // Packages have always spelled 测评考量表 in lower case in their select.
+    const std::string selectName = text::sameText(t.table, "vx_thinkOver") ? "vx_thinkover" : t.table;
+    out.push_back({page, "select * from " + selectName + " where 1=2", PackageDeleteSql(t, number)});
+  }
   return out;
 }
 

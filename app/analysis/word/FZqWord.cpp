@@ -36,10 +36,10 @@ TFZqWord::TFZqWord(QWidget* parent) : TFTsBase(parent) {
   setHelpTopic("WordRpt.htm");
   auto* bar = toolBar();
   QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().first();
-  btnReport_ = toolButton(bar, "BtnReport", "报告");
-  auto* btnDelete = toolButton(bar, "BtnDelete", "删除");
-  auto* btnImport = toolButton(bar, "BtnImport", "导入模板");
-  auto* btnTempDelete = toolButton(bar, "BtnTempDelete", "模板删除");
+  btnReport_ = app::textToolButton(bar, "BtnReport", "报告");
+  auto* btnDelete = app::textToolButton(bar, "BtnDelete", "删除");
+  auto* btnImport = app::textToolButton(bar, "BtnImport", "导入模板");
+  auto* btnTempDelete = app::textToolButton(bar, "BtnTempDelete", "模板删除");
   for (auto* b : {btnReport_, btnDelete, btnImport, btnTempDelete}) bar->insertWidget(first, b);
 
   pages_ = new QTabWidget(workArea());
@@ -122,21 +122,24 @@ bool TFZqWord::DeleteTemplate() {
 }
 
 bool TFZqWord::ImportTemplates(const std::string& file) {
-  const bool ok = ImportAnalysisTemplates(file);
+  const auto ok = ImportTemplatePackage(file, kAnalysisReportKind, analysisReportTables(), "导入模板", "模板文件 (*.BAK)");
+  if (!ok) return false;
   LoadTemplates();
-  return ok;
+  app::ShowInfoMsg("模板导入完成");
+  return *ok;
 }
 
 bool TFZqWord::prepare() {
   if (!chain_->chooseFolder()) return false;
   chain_->setStem(ReportStem("qr", period_->value()));
   chain_->writeCover(kOwnCompany);
+  companyCnn_ = CompanyLinkConnStr(kOwnCompany);
   return true;
 }
 
 com::Variant TFZqWord::templateParams(const SelectedTemplate& t) {
   const ReportPeriod p = period_->value();
-  app::session().CurCnnStr = CompanyLinkConnStr(kOwnCompany);
+  app::session().CurCnnStr = companyCnn_;
   reports::FormulaCompany = kOwnCompany;
   reports::FormulaYear = p.year;
   reports::FormulaQuarter = p.quarter;

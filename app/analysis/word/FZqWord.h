@@ -50,6 +50,7 @@ class TFZqWord : public app::TFTsBase, public app::OpenArgsTarget {
   QTabWidget* pages_;
   QToolButton* btnReport_;
   std::unique_ptr<WordReportChain> chain_;
+  std::string companyCnn_;  // the company's link of the run, read in prepare
 };
 
 void registerWordReportWindows();

@@ -74,10 +74,10 @@ TFevaluationCredit::TFevaluationCredit(int kind, QWidget* parent) : TFS3Base(par
   setWindowTitle(CreditWindowTitle(kind));
   auto* bar = toolBar();
   QAction* first = bar->actions().isEmpty() ? nullptr : bar->actions().first();
-  btnReport_ = toolButton(bar, "BtnReport", "报告");
-  auto* btnDelete = toolButton(bar, "BtnDelete", "删除");
-  auto* btnJudge = toolButton(bar, "BtnJudge", "评测");
-  btnJudgeReport_ = toolButton(bar, "BtnJudgeReport", "测评报告");
+  btnReport_ = app::textToolButton(bar, "BtnReport", "报告");
+  auto* btnDelete = app::textToolButton(bar, "BtnDelete", "删除");
+  auto* btnJudge = app::textToolButton(bar, "BtnJudge", "评测");
+  btnJudgeReport_ = app::textToolButton(bar, "BtnJudgeReport", "测评报告");
   for (auto* b : {btnReport_, btnDelete, btnJudge, btnJudgeReport_}) {
     QAction* a = bar->insertWidget(first, b);
     if (b == btnJudgeReport_) judgeAction_ = a;  // a tool bar's widget is shown through its action
@@ -106,7 +106,7 @@ TFevaluationCredit::TFevaluationCredit(int kind, QWidget* parent) : TFS3Base(par
     lists_[i] = makeTemplateList(pages_, i == 0 ? "GridFinance" : i == 1 ? "GridTax" : "GridComprehensive");
     pages_->addTab(lists_[i], kPageNames[i]);
     connect(lists_[i], &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int col) {
-      if (col == 0 && !loading_) ticked(it);
+      if (col == 0) ticked(it);
     });
   }
   addReportLogPage(pages_, memo_, progress_);
@@ -144,9 +144,7 @@ TFevaluationCredit::TFevaluationCredit(int kind, QWidget* parent) : TFS3Base(par
 
 void TFevaluationCredit::LoadTemplates() {
   const std::string industry = industry_->currentIndex() <= 0 ? std::string() : codeOf(industry_);
-  loading_ = true;
   for (int type = 1; type <= 3; ++type) fillTemplateList(lists_[type - 1], CreditTemplateSql(type, industry));
-  loading_ = false;
 }
 
 void TFevaluationCredit::ticked(QTreeWidgetItem* item) {
@@ -228,13 +226,19 @@ bool TFevaluationCredit::prepare() {
   if (!chain_->chooseFolder()) chain_->setFolder(chain_->folder());  // cancelled: the work folder
   chain_->setStem(ReportStem(companyName(), period_->value()));
   chain_->writeCover(companyNumber());
+  linkCompany_ = companyNumber();
+  linkCnn_ = CompanyLinkConnStr(linkCompany_);
   return true;
 }
 
 com::Variant TFevaluationCredit::templateParams(const SelectedTemplate& t) {
   const ReportPeriod p = period_->value();
   const std::string company = companyNumber();
-  const std::string cnn = CompanyLinkConnStr(company);
+  if (company != linkCompany_) {  // chosen anew while a stopped run waits
+    linkCompany_ = company;
+    linkCnn_ = CompanyLinkConnStr(company);
+  }
+  const std::string& cnn = linkCnn_;
   app::session().CurCnnStr = cnn;
   reports::FormulaYear = p.year;
   reports::FormulaMonth = p.month;

@@ -82,7 +82,9 @@ class TFevaluationCredit : public reports::TFS3Base, public app::OpenArgsTarget 
   QAction* judgeAction_ = nullptr;
   QLabel* judgeLabel_;
   std::unique_ptr<WordReportChain> chain_;
-  bool loading_ = false;
+  // The company's link for the run, read in prepare.
+  std::string linkCompany_;
+  std::string linkCnn_;
 };
 
 // The window title of a launcher kind: "A级征信测评", "B级征信测评", "C级征信测评", "财税分析".

@@ -94,7 +94,7 @@ bool WordReportChain::writeCover(const std::string& companyNumber) {
 
 void WordReportChain::Produce() {
   if (beforeStep && !beforeStep()) return;
-  if (ready_ && !running_) {
+  if (!running_) {
     if (selected_.empty()) {
       app::ShowInfoMsg("没有选择模版。");
       return;
@@ -129,7 +129,6 @@ void WordReportChain::startRun() {
   if (status) status("正在生成分析报告，请稍候..");
   registerScriptServers();
   running_ = true;
-  ready_ = false;
   if (window_) window_->setProperty("fisBusy", true);
 }
 
@@ -155,13 +154,9 @@ void WordReportChain::runTemplate(const SelectedTemplate& t) {
 }
 
 void WordReportChain::assemble() {
-  if (progress_) {
-    progress_->setValue(0);
-    log("    组合分析段落...\r\n");
-    progress_->setValue(1);
-  } else {
-    log("    组合分析段落...\r\n");
-  }
+  if (progress_) progress_->setValue(0);
+  log("    组合分析段落...\r\n");
+  if (progress_) progress_->setValue(1);
   std::vector<std::string> numbers;
   for (const auto& s : selected_) numbers.push_back(s.number);
   try {
@@ -190,7 +185,6 @@ void WordReportChain::assemble() {
 
 void WordReportChain::finish(bool assembled) {
   running_ = false;
-  ready_ = true;
   index_ = 0;
   if (window_) window_->setProperty("fisBusy", false);
   if (ended) ended(assembled);

@@ -24,7 +24,6 @@ struct SelectedTemplate {
   std::string typeName;  // FTypeName
   std::string number;    // FTempNumber
   std::string name;      // FTempName
-  int sel = 1;           // FSel (credit evaluation)
 };
 
 class WordReportChain {
@@ -55,12 +54,11 @@ class WordReportChain {
   // ---- state of the window's life
   const std::string& folder() const { return folder_; }
   void setFolder(const std::string& folder);  // chosen: no folder dialog any more
-  bool folderChosen() const { return folderChosen_; }
   const std::string& stem() const { return stem_; }
   std::string coverPath() const;  // folder + "/" + stem + ".docx"
   void setStem(const std::string& stem) { stem_ = stem; }
   bool running() const { return running_; }
-  bool ready() const { return ready_; }
+  bool ready() const { return !running_; }
 
   // The output folder for a new report: the work folder, and a folder dialog starting there
   // unless one was chosen. Answers false when the dialog was cancelled (the work folder is
@@ -93,7 +91,6 @@ class WordReportChain {
   std::string stem_;
   QDateTime started_;
   bool running_ = false;
-  bool ready_ = true;
   size_t index_ = 0;
 };
 

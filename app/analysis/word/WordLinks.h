@@ -1,21 +1,12 @@
-// What both Word report windows read besides their templates: a company's ledger link and the
-// import of analysis-report template packages.
+// What both Word report windows read besides their templates: a company's ledger link.
 #pragma once
 
-#include <QString>
 #include <string>
-
-class QToolBar;
-class QToolButton;
 
 namespace fis::analysis {
 
 // The connection text of the company's link in use (empty when it has none), from the lookup
 // module's links read again, or from a query of its own without the module.
 std::string CompanyLinkConnStr(const std::string& companyNumber);
-// 导入模板: a template package of kind 财务分析 / 分析报告; the open dialog asks without a file.
-bool ImportAnalysisTemplates(const std::string& file);
-// A text button for a window's tool bar.
-QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption);
 
 }  // namespace fis::analysis

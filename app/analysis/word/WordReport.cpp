@@ -74,10 +74,8 @@ std::string CreditTemplateSql(int type, const std::string& industry) {
 }
 
 std::vector<std::string> TemplateDeleteStatements(const std::string& templateNumber) {
-  const std::string quoted = app::QuotedSql(templateNumber);
   std::vector<std::string> out;
-  for (const PackageTable& t : analysisReportTables())
-    out.push_back("DELETE FROM " + text::upperAscii(t.table) + " WHERE FTEMPNUMBER=" + quoted + ";");
+  for (const PackageTable& t : analysisReportTables()) out.push_back(PackageDeleteSql(t, templateNumber) + ";");
   return out;
 }
 

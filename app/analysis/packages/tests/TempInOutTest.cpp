@@ -1,13 +1,13 @@
 // Template packages against a real account set: exported, imported, refused.
 #include <gtest/gtest.h>
 
-#include <QProcess>
 #include <filesystem>
 #include <fstream>
 
 #include "ClientDataSet.h"
 #include "DataClient.h"
 #include "DataSetPackage.h"
+#include "LedgerLinks.h"
 #include "TempInOut.h"
 #include "UserInfo.h"
 #include "../../../core/tests/FakeData.h"
@@ -20,7 +20,6 @@ using app::SQLCmd;
 using com::Variant;
 
 constexpr const char* kPassword = "pkg-Pass.1";
-
 
 class TempInOutTest : public app::testing::SessionTest {
  protected:
@@ -189,6 +188,51 @@ TEST_F(TempInOutTest, FileColumnsBeyondTheTableRefuseThatDataSet) {
   io.Import(exportPackage({ds("PKG_TEMPLATE", p.toVariant(), "CW-1")}));
   EXPECT_FALSE(io.ApplyAll(kAnalysisReportKind, allowed));
   EXPECT_EQ(names("PKG_TEMPLATE"), (std::vector<std::string>{"CW-1:old"}));
+}
+
+TEST_F(TempInOutTest, AWindowsImportAsksForTheFileShowsRefusalsAndErrors) {
+  SQLCmd("insert into PKG_TEMPLATE values ('CW-1', 'old')");
+  messages->answers = {};  // the data error box takes its default
+  auto exportAs = [&](const char* tag, const char* name, const char* category) {
+    const std::string path = folder + "/" + tag + ".BAK";
+    std::filesystem::rename(exportPackage({ds("PKG_TEMPLATE", rows({{"CW-1", name}}), "CW-1")}, category), path);
+    return path;
+  };
+  const std::string good = exportAs("good", "new", "财务分析");
+  const std::string wrongKind = exportAs("kind", "new", "测评报告");
+  const std::string failing = exportAs("failing", "much too long a name", "财务分析");
+  struct Case {
+    const char* name;
+    std::string file;     // empty: the dialog's answer
+    std::string dialog;   // what the dialog answers
+    std::optional<bool> result;
+    std::string lastMessage;  // empty: none shown
+  };
+  const std::vector<Case> cases = {
+      {"cancelled in the dialog", "", "", std::nullopt, ""},
+      {"refused", wrongKind, "", std::nullopt, kAnalysisReportKind.refusal},
+      {"a failing dataset", failing, "", false, "模板导入有错误，请重新再导入"},
+      {"chosen in the dialog", "", good, true, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> asked;
+    reports::linkDialogs().openFile = [&](const std::string& title, const std::string&, const std::string& filter) {
+      asked.push_back(title + "|" + filter);
+      return c.dialog;
+    };
+    messages->shown.clear();
+    EXPECT_EQ(ImportTemplatePackage(c.file, kAnalysisReportKind, allowed, "导入模板", "模板文件 (*.BAK)"), c.result)
+        << c.name;
+    EXPECT_EQ(asked, c.file.empty() ? std::vector<std::string>{"导入模板|模板文件 (*.BAK)"} : std::vector<std::string>{})
+        << c.name;
+    const auto texts = messages->texts();
+    if (c.lastMessage.empty())
+      EXPECT_TRUE(texts.empty()) << c.name << ": " << texts.front();
+    else
+      EXPECT_TRUE(!texts.empty() && texts.back() == c.lastMessage) << c.name;
+  }
+  reports::resetLinkDialogs();
+  EXPECT_EQ(names("PKG_TEMPLATE"), (std::vector<std::string>{"CW-1:new"}));
 }
 
 TEST_F(TempInOutTest, AnalysisReportTablesAreTheFifteenInOrder) {

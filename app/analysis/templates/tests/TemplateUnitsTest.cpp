@@ -54,6 +54,7 @@ TEST(TemplatePagesTest, ExportStatementsPassThePackageCheck) {
   for (size_t i = 0; i < tables.size(); ++i) {
     EXPECT_TRUE(text::sameText(tables[i].selectSql, "select * from " + allowed[i].table + " where 1=2")) << i;
     EXPECT_EQ(tables[i].deleteSql, "DELETE FROM " + text::upperAscii(allowed[i].table) + " WHERE FTEMPNUMBER='CW-001'");
+    if (i > 0) EXPECT_TRUE(text::sameText(TemplatePageAt(tables[i].page).table, allowed[i].table)) << i;
   }
   EXPECT_EQ(tables[0].page, -1);
   EXPECT_EQ(tables[14].selectSql, "select * from vx_thinkover where 1=2");

@@ -241,6 +241,45 @@ TEST_F(WordWindowsTest, CreditReportOfTheChosenCompanyNamedSafely) {
   EXPECT_FALSE(fs::exists(out_ + "/演示"));
 }
 
+TEST_F(WordWindowsTest, AStoppedRunPressedAgainKeepsTheCompanysLink) {
+  // 002's ledger link, put in use for the test.
+  dataset::ClientDataSet link;
+  app::OpenDataSetBySQL(link, "select FcnStr, Fused from zq_DBList where FcompNumber='002'");
+  ASSERT_TRUE(link.active() && !link.isEmpty());
+  const std::string cnn = link.fieldByName("FcnStr").asString();
+  const std::string used = link.fieldByName("Fused").asString();
+  ASSERT_FALSE(cnn.empty());
+  ASSERT_TRUE(app::SQLCmd("update zq_DBList set Fused=1 where FcompNumber='002'"));
+  struct Restore {
+    std::string used;
+    ~Restore() {
+      app::SQLCmd("update zq_DBList set Fused=" + (used.empty() ? std::string("null") : used) +
+                  " where FcompNumber='002'");
+    }
+  } restore{used};
+  TFevaluationCredit w(6300);
+  ASSERT_TRUE(w.chooseCompany("002"));
+  ASSERT_TRUE(w.tickTemplate("CW-001"));
+  ASSERT_TRUE(w.tickTemplate("CW-002"));
+  w.chain().setFolder(out_);
+  // The chain stops before its second template, as it does while Word is open.
+  int steps = 0;
+  bool stop = true;
+  w.chain().beforeStep = [&] { return ++steps < 2 || !stop; };
+  app::session().CurCnnStr.clear();
+  w.ReportClick();
+  ASSERT_TRUE(waitFor([&] { return steps == 2 && TScriptThread::running().empty(); }));
+  EXPECT_TRUE(w.chain().running());
+  EXPECT_EQ(app::session().CurCnnStr, cnn);
+  app::session().CurCnnStr.clear();
+  stop = false;
+  w.ReportClick();
+  ASSERT_TRUE(runToEnd(w.chain()));
+  EXPECT_EQ(app::session().CurCnnStr, cnn);
+  EXPECT_TRUE(messages->texts().empty()) << messages->texts().front();
+  EXPECT_NE(logText(w.logMemo()).find("生成分析段落：偿债能力分析"), std::string::npos) << logText(w.logMemo());
+}
+
 TEST_F(WordWindowsTest, TemplateDeletionEmptiesTheFifteenTables) {
   const std::vector<std::string> tables = {"vx_template",      "vx_MainStruct",   "vx_IndexData",  "vx_tableData",
                                            "vx_chartData",     "vx_factBeWrite",  "vx_compareJudge", "vx_compareStandard",
