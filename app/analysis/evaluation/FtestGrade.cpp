@@ -108,11 +108,7 @@ TFtestGrade::~TFtestGrade() {
 }
 
 QToolButton* TFtestGrade::addButton(const char* name, const QString& caption) {
-  auto* b = new QToolButton(toolBar());
-  b->setObjectName(name);
-  b->setText(caption);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  return b;
+  return app::textToolButton(toolBar(), name, caption);
 }
 
 QWidget* TFtestGrade::buildLeftPanel() {
@@ -353,22 +349,11 @@ bool TFtestGrade::OpenStandards(bool modal) {
 }
 
 bool TFtestGrade::ImportTemplates(const std::string& chosen) {
-  const std::string file =
-      chosen.empty() ? reports::linkDialogs().openFile("模板导入", app::GetAppDir(), "模板文件 (*.bak)") : chosen;
-  if (file.empty()) return false;
-  TtempInOut io;
-  io.Import(file);
-  const std::string refusal = io.CheckFor(kEvaluationKind, testTemplateTables());
-  if (!refusal.empty()) {
-    app::ShowInfoMsg(refusal);
-    return false;
-  }
-  const bool ok = io.ApplyAll(kEvaluationKind, testTemplateTables());
-  io.RemoveWorkFiles();
-  if (!ok) app::ShowInfoMsg("模板导入有错误，请重新再导入");
+  const auto ok = ImportTemplatePackage(chosen, kEvaluationKind, testTemplateTables(), "模板导入", "模板文件 (*.bak)");
+  if (!ok) return false;
   LoadTemplateList();
   app::ShowInfoMsg("模板导入完成");
-  return ok;
+  return *ok;
 }
 
 bool TFtestGrade::DeleteTemplate() {

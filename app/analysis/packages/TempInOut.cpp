@@ -226,6 +226,7 @@ std::optional<bool> ImportTemplatePackage(const std::string& chosen, const Packa
   io.Import(file);
   const std::string refusal = io.CheckFor(kind, tables);
   if (!refusal.empty()) {
+    io.RemoveWorkFiles();
     app::ShowInfoMsg(refusal);
     return std::nullopt;
   }

@@ -175,11 +175,7 @@ TFTestTax::~TFTestTax() {
 }
 
 QToolButton* TFTestTax::addButton(const char* name, const QString& caption) {
-  auto* b = new QToolButton(toolBar());
-  b->setObjectName(name);
-  b->setText(caption);
-  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  return b;
+  return app::textToolButton(toolBar(), name, caption);
 }
 
 void TFTestTax::buildLeft(QWidget* host) {
@@ -527,25 +523,13 @@ bool TFTestTax::OpenStandards(bool modal) {
 }
 
 bool TFTestTax::ImportTemplates(const std::string& chosen) {
-  const std::string file =
-      chosen.empty() ? reports::linkDialogs().openFile("导入模板", app::GetAppDir(), "模板文件 (*.bak)") : chosen;
-  if (file.empty()) return false;
-  TtempInOut io;
-  io.Import(file);
-  const std::string refusal = io.CheckFor(kTaxAssessmentKind, taxAssessmentTables());
-  if (!refusal.empty()) {
-    io.RemoveWorkFiles();
-    app::ShowInfoMsg(refusal);
-    return false;
-  }
-  const bool ok = io.ApplyAll(kTaxAssessmentKind, taxAssessmentTables());
-  io.RemoveWorkFiles();
-  if (!ok) app::ShowInfoMsg("模板导入有错误，请重新再导入");
+  const auto ok = ImportTemplatePackage(chosen, kTaxAssessmentKind, taxAssessmentTables(), "导入模板", "模板文件 (*.bak)");
+  if (!ok) return false;
   const std::string checked = templates_->checkedNumber();
   LoadTemplates();
   if (!checked.empty()) templates_->checkNumber(checked);
   app::ShowInfoMsg("模板导入完成");
-  return ok;
+  return *ok;
 }
 
 bool TFTestTax::DeleteTemplate() {
