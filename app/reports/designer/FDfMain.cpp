@@ -514,7 +514,8 @@ bool TFDfMain::OpenXls(const QString& chosen) {
 }
 
 bool TFDfMain::Save() {
-  // The current row goes to 6, which closes an open cell editor.
+  // An edit still open is part of the design; then the current row goes to 6.
+  views_[0]->commitOpenEditor();
   const QModelIndex i = views_[0]->currentIndex();
   views_[0]->setCurrentIndex(definition_->index(kFirstBodyRow - 1, i.isValid() ? i.column() : 0));
   RebuildDataAreas();
