@@ -250,12 +250,16 @@ std::vector<std::string> DesignStatements(const ReportDesign& d, int fid) {
   return out;
 }
 
+void ClearCellsAndBlocks(SheetModel& m) {
+  for (const auto& [at, cell] : m.usedCells()) m.clearCell(at.y(), at.x());
+  const std::vector<sheet::Span> spans = m.spans();
+  for (const sheet::Span& s : spans) m.splitCell(s.row, s.column);
+}
+
 void CopyDesignBody(const SheetModel& def, SheetModel& target) {
   const int rows = std::max(1, def.rowCount() - tmpl::kDefinitionRows);
   target.setSize(rows, def.columnCount());
-  for (const auto& [at, cell] : target.usedCells()) target.clearCell(at.y(), at.x());
-  const std::vector<sheet::Span> old = target.spans();
-  for (const sheet::Span& s : old) target.splitCell(s.row, s.column);
+  ClearCellsAndBlocks(target);
   for (int r = kFirstBodyRow; r <= def.rowCount(); ++r) {
     const int to = tmpl::DisplayRowOf(r);
     for (int c = 1; c <= def.columnCount(); ++c) {

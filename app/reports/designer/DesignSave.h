@@ -57,6 +57,9 @@ DesignCheck CheckReportDesign(const ReportDesign& design);
 // templates); `fid` is the template's zq_TableManage id.
 std::vector<std::string> DesignStatements(const ReportDesign& design, int fid);
 
+// Every cell and merged block of a sheet removed; its size, sizes and hidden lines stay.
+void ClearCellsAndBlocks(sheet::SheetModel& sheet);
+
 // The definition body (rows 6 on) copied into `target`: the definition's columns, five rows
 // fewer; texts, font name, size, colour and style, background, both alignments, spans, column
 // widths and row heights.

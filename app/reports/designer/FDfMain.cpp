@@ -73,9 +73,7 @@ QRect wholeSheet(const SheetModel& m) { return QRect(1, 1, m.columnCount() + 1, 
 
 // Every cell, block and size of a sheet removed; the size stays.
 void clearSheet(SheetModel& m) {
-  for (const auto& [at, cell] : m.usedCells()) m.clearCell(at.y(), at.x());
-  const std::vector<sheet::Span> spans = m.spans();
-  for (const sheet::Span& s : spans) m.splitCell(s.row, s.column);
+  ClearCellsAndBlocks(m);
   for (int c = 1; c <= m.columnCount(); ++c) {
     m.setColumnWidth(c, m.defaultColumnWidth());
     m.setColumnHidden(c, false);
@@ -484,19 +482,10 @@ bool TFDfMain::OpenXls(const QString& chosen) {
   std::vector<std::pair<QString, QString>> kept;
   for (int c = 1; c <= definition_->columnCount(); ++c)
     kept.emplace_back(definition_->cellText(kCodeRow, c), definition_->cellText(kNameRow, c));
-  clearSheet(*definition_);
-  definition_->setSize(read.rowCount() + tmpl::kDefinitionRows, std::max(1, read.columnCount()));
-  for (const auto& [at, cell] : read.usedCells()) definition_->setCell(at.y() + tmpl::kDefinitionRows, at.x(), cell);
-  for (const sheet::Span& s : read.spans())
-    definition_->mergeCells(s.row + tmpl::kDefinitionRows, s.column, s.rowSpan, s.columnSpan);
-  for (int c = 1; c <= read.columnCount(); ++c) {
-    definition_->setColumnWidth(c, read.columnWidth(c));
-    definition_->setColumnHidden(c, read.isColumnHidden(c));
-  }
-  for (int r = 1; r <= read.rowCount(); ++r) {
-    definition_->setRowHeight(r + tmpl::kDefinitionRows, read.rowHeight(r));
-    definition_->setRowHidden(r + tmpl::kDefinitionRows, read.isRowHidden(r));
-  }
+  read.insertGridRows(1, tmpl::kDefinitionRows);
+  if (read.columnCount() < 1) read.setSize(read.rowCount(), 1);
+  clearSheet(*definition_);  // no size of the old design stays beyond the file's
+  office::copySheet(read, *definition_);
   for (int c = 1; c <= std::min<int>(kept.size(), definition_->columnCount()); ++c) {
     definition_->setText(kCodeRow, c, kept[c - 1].first);
     definition_->setText(kNameRow, c, kept[c - 1].second);
