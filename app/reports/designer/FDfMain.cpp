@@ -22,6 +22,7 @@
 #include "CdsTableModel.h"
 #include "CellFormats.h"
 #include "DataClient.h"
+#include "DataSetHelpers.h"
 #include "DisplayTemplates.h"
 #include "FDBLink.h"
 #include "FProof.h"
@@ -39,6 +40,7 @@
 #include "ReportFormParts.h"
 #include "ReportTemplate.h"
 #include "SilentAbort.h"
+#include "TextRoutines.h"
 #include "ToolBarEx.h"
 #include "Workbook.h"
 #include "text/Strings.h"
@@ -57,7 +59,6 @@ constexpr const char* kOneRowOnly = "超过两行，重选";
 constexpr const char* kNamesFromBody = "报表定义区域,重选";
 constexpr const char* kPageTitles[TFDfMain::kPages] = {"报表定义", "报表显示格式", "繁体显示格式",
                                                       "英文显示格式", "日文显示格式", "其它显示格式"};
-constexpr const char* kFieldTypeSql = "select Fimage from zq_FileList where Ftype=5 and fnumber='001'";
 
 QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption, bool checkable = false) {
   auto* b = new QToolButton(bar);
@@ -341,12 +342,12 @@ QToolBar* TFDfMain::buildTools() {
 void TFDfMain::loadAttributes() {
   attributes_.clear();
   dataset::ClientDataSet ds;
-  ds.setData(app::GetDataBySQL(kFieldTypeSql, -1));
+  ds.setData(app::GetDataBySQL("select Fimage from zq_FileList where Ftype=" + std::to_string(tmpl::kFieldTypeFileType) +
+                                  " and fnumber=" + app::QuotedSql(tmpl::kFieldTypeFileNumber),
+                              -1));
   if (ds.active() && !ds.isEmpty()) {
     ds.first();
-    const com::Bytes b = ds.field(0).asBytes();
-    const std::string utf8 =
-        text::gbkToUtf8(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), text::OnInvalid::Replace);
+    const std::string utf8 = text::gbkToUtf8(app::BlobFieldToStr(ds, "Fimage"), text::OnInvalid::Replace);
     for (const std::string& line : text::split(text::replaceAll(utf8, "\r", ""), "\n"))
       if (!text::trim(line).empty()) attributes_ << QString::fromStdString(text::trim(line));
   }
