@@ -254,7 +254,7 @@ TFDfMain::TFDfMain(QWidget* parent) : TFTsBase(parent) {
   }
   InitDefinitionRows(*definition_);
   resizeDisplays();
-  for (int c = 1; c <= definition_->columnCount(); ++c) attributeCache_.push_back(definition_->cellText(kAttributeRow, c));
+  syncAttributeCache();
 
   connect(definition_.get(), &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex& a, const QModelIndex&) {
@@ -396,9 +396,15 @@ void TFDfMain::resizeDisplays() {
     grids_[t]->setSize(std::max(1, definition_->rowCount() - tmpl::kDefinitionRows), definition_->columnCount());
 }
 
+void TFDfMain::syncAttributeCache() {
+  attributeCache_.clear();
+  for (int c = 1; c <= definition_->columnCount(); ++c) attributeCache_.push_back(definition_->cellText(kAttributeRow, c));
+}
+
 void TFDfMain::afterAttributeEdits() {
+  // A column fewer changes the list even when the attributes left are the ones seen.
+  bool changed = attributeCache_.size() != size_t(definition_->columnCount());
   attributeCache_.resize(definition_->columnCount());
-  bool changed = false;
   for (int c = 1; c <= definition_->columnCount(); ++c) {
     const QString now = definition_->cellText(kAttributeRow, c);
     if (now == attributeCache_[c - 1]) continue;
@@ -460,8 +466,7 @@ bool TFDfMain::NewDesign() {
   InitDefinitionRows(*definition_);
   resizeDisplays();
   for (int t = 1; t < kPages; ++t) clearSheet(*grids_[t]);
-  attributeCache_.clear();
-  for (int c = 1; c <= definition_->columnCount(); ++c) attributeCache_.push_back(definition_->cellText(kAttributeRow, c));
+  syncAttributeCache();
   areas_.emptyDataSet();
   areasModel_->refresh(true);
   showCell();
@@ -495,8 +500,7 @@ bool TFDfMain::OpenXls(const QString& chosen) {
   PrepareSheetGrid(*views_[0]);
   resizeDisplays();
   InitDefinitionRows(*definition_);
-  attributeCache_.clear();
-  for (int c = 1; c <= definition_->columnCount(); ++c) attributeCache_.push_back(definition_->cellText(kAttributeRow, c));
+  syncAttributeCache();
   RebuildDataAreas();
   views_[0]->setCurrentIndex(definition_->index(kFirstBodyRow - 1, 0));
   showCell();
@@ -613,7 +617,6 @@ bool TFDfMain::InsertColumn() {
   });
   resizeDisplays();
   afterAttributeEdits();
-  RebuildDataAreas();
   return true;
 }
 
@@ -628,7 +631,6 @@ bool TFDfMain::DeleteColumn() {
   });
   resizeDisplays();
   afterAttributeEdits();
-  RebuildDataAreas();
   return true;
 }
 

@@ -101,7 +101,8 @@ class TFDfMain : public app::TFTsBase, public app::OpenArgsTarget {
   bool needDefinitionPage();
   bool needBodyRow(const char* refusal);
   void resizeDisplays();
-  void afterAttributeEdits();
+  void syncAttributeCache();   // the cache taken from row 1 as it stands
+  void afterAttributeEdits();  // the key boxes of changed attributes reset, the data areas rebuilt
   void showCell();
   void loadAttributes();
   QToolBar* buildTools();  // the main bar's buttons; answers the bar of the editing commands

@@ -368,6 +368,12 @@ TEST_F(DesignerWindow, AttributeChangesClearTheKeyAndRebuildTheAreas) {
   w.definition().editText(1, 2, "报表项目");
   EXPECT_FALSE(w.definition().cell(5, 2).format.readOnly);
   EXPECT_EQ(w.dataAreas().recordCount(), 0);
+  // The only data column deleted, the last one: no area stays.
+  w.definition().editText(1, 4, "项目数据");
+  ASSERT_EQ(w.dataAreas().recordCount(), 1);
+  select(w, 0, 7, 4);
+  ASSERT_TRUE(w.DeleteColumn());
+  EXPECT_EQ(w.dataAreas().recordCount(), 0);
 }
 
 TEST_F(DesignerWindow, TheChinesePageFollowsTheDefinitionAndCopyFillsAnExtraPage) {
