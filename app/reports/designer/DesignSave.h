@@ -21,6 +21,12 @@ constexpr int kFirstBodyRow = 6;
 constexpr const char* kKeyChecked = "1";
 }  // namespace design
 
+// Whether a column's attribute (row 1, blanks around it aside) is "报表项目".
+bool IsItemColumn(const sheet::SheetModel& definition, int column);
+
+// The rows of a display grid of the definition: the body's, at least one.
+int DisplayRowCount(const sheet::SheetModel& definition);
+
 // A display grid of an extra language (types 2 to 5) whose check box is set.
 struct DesignDisplay {
   int typeId = 0;

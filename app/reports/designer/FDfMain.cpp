@@ -32,7 +32,6 @@
 #include "Gbk.h"
 #include "GridFindDialog.h"
 #include "Launcher.h"
-#include "LedgerLinks.h"
 #include "LocalCds.h"
 #include "MessageService.h"
 #include "ModalValue.h"
@@ -60,13 +59,15 @@ constexpr const char* kNamesFromBody = "报表定义区域,重选";
 constexpr const char* kPageTitles[TFDfMain::kPages] = {"报表定义", "报表显示格式", "繁体显示格式",
                                                       "英文显示格式", "日文显示格式", "其它显示格式"};
 
-QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption, bool checkable = false) {
+// A text button on `bar`, before the action `before` (none: at the end).
+QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& caption, bool checkable = false,
+                        QAction* before = nullptr) {
   auto* b = new QToolButton(bar);
   b->setObjectName(name);
   b->setText(caption);
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   b->setCheckable(checkable);
-  bar->addWidget(b);
+  bar->insertWidget(before, b);
   return b;
 }
 
@@ -131,8 +132,7 @@ TFDfMain::TFDfMain(QWidget* parent) : TFTsBase(parent) {
       {200, "字体颜色", false}, {201, "背景颜色", false}, {300, "撤消", false}, {301, "重做", false},
       {400, "插入注释", false}, {401, "删除注释", false}};
   for (const auto& [tag, caption, checkable] : tags) {
-    auto* b = toolButton(fmt, "BtnFormat", caption, checkable);
-    b->setObjectName(QString("BtnTag%1").arg(tag));
+    auto* b = toolButton(fmt, QString("BtnTag%1").arg(tag), caption, checkable);
     b->setProperty("tag", tag);
     formatButtons_[tag] = b;
     connect(b, &QToolButton::clicked, this, [this, t = tag] { app::guarded([&] { FormatCommand(t); }); });
@@ -301,14 +301,7 @@ QToolBar* TFDfMain::buildTools() {
   auto* edits = new QToolBar(workArea());
   edits->setObjectName("EditBar");
   auto add = [&](const char* name, const char* caption, std::function<void()> run) {
-    auto* b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    if (bar == toolBar())
-      bar->insertWidget(first, b);
-    else
-      bar->addWidget(b);
+    auto* b = toolButton(bar, name, caption, false, bar == toolBar() ? first : nullptr);
     connect(b, &QToolButton::clicked, this, [run] { app::guarded(run); });
     return b;
   };
@@ -393,7 +386,7 @@ bool TFDfMain::needBodyRow(const char* refusal) {
 
 void TFDfMain::resizeDisplays() {
   for (int t = 1; t < kPages; ++t)
-    grids_[t]->setSize(std::max(1, definition_->rowCount() - tmpl::kDefinitionRows), definition_->columnCount());
+    grids_[t]->setSize(DisplayRowCount(*definition_), definition_->columnCount());
 }
 
 void TFDfMain::syncAttributeCache() {

@@ -87,7 +87,6 @@ class TFDfMain : public app::TFTsBase, public app::OpenArgsTarget {
   QToolButton* copyButton() const { return copyButton_; }
   QToolButton* formatButton(int tag) const;
   QComboBox* fontName() const { return fontName_; }
-  QSpinBox* fontSize() const { return fontSize_; }
   QLineEdit* formulaBar() const { return bar_; }
   QLabel* cellLabel() const { return cellLabel_; }
   dataset::ClientDataSet& dataAreas() { return areas_; }
