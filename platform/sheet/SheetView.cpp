@@ -151,6 +151,15 @@ void SheetView::keyPressEvent(QKeyEvent* e) {
   QTableView::keyPressEvent(e);
 }
 
+bool SheetView::commitOpenEditor() {
+  if (state() != EditingState) return false;
+  QWidget* editor = indexWidget(currentIndex());
+  if (!editor) return false;
+  commitData(editor);
+  closeEditor(editor, QAbstractItemDelegate::NoHint);
+  return true;
+}
+
 void SheetView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
   QTableView::closeEditor(editor,
                           hint == QAbstractItemDelegate::SubmitModelCache ? QAbstractItemDelegate::NoHint : hint);

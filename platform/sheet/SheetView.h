@@ -26,6 +26,9 @@ class SheetView : public QTableView {
   // cell when nothing is selected.
   QRect selectionArea() const;
   void selectArea(const QRect& area);
+  // The editor open on the current cell written into the sheet and closed, the current cell
+  // kept; false when none is open.
+  bool commitOpenEditor();
 
  public slots:
   void copySelection();

@@ -1,6 +1,5 @@
 #include "DesignSave.h"
 
-#include <QRect>
 #include <algorithm>
 #include <map>
 
@@ -37,7 +36,6 @@ const std::map<int, const char*> kLanguageOf = {{2, "繁体"}, {3, "英文"}, {4
 std::string textOf(const SheetModel& m, int row, int column) { return m.cellText(row, column).toStdString(); }
 std::string trimmedOf(const SheetModel& m, int row, int column) { return text::trim(textOf(m, row, column)); }
 
-bool isItemColumn(const SheetModel& m, int c) { return trimmedOf(m, kAttributeRow, c) == tmpl::kItemColumn; }
 bool isDataColumn(const SheetModel& m, int c) { return trimmedOf(m, kAttributeRow, c) == tmpl::kDataColumn; }
 bool isKeyColumn(const SheetModel& m, int c) { return trimmedOf(m, kKeyRow, c) == kKeyChecked; }
 
@@ -142,7 +140,7 @@ DesignCheck checkGroupColumns(const SheetModel& m) {
   const int groups = groupCount(m);
   for (int g = 1; g <= groups; ++g) {
     const std::vector<int> cols = groupColumns(m, g);
-    if (cols.empty() || !isItemColumn(m, cols.front())) return fail("第" + n(g) + "组别的第一列不为[报表项目]");
+    if (cols.empty() || !IsItemColumn(m, cols.front())) return fail("第" + n(g) + "组别的第一列不为[报表项目]");
     if (std::none_of(cols.begin() + 1, cols.end(), [&](int c) { return isDataColumn(m, c); }))
       return fail("第" + n(g) + "组别的没有[项目数据]");
     if (std::count_if(cols.begin(), cols.end(), [&](int c) { return isKeyColumn(m, c); }) != 1)
@@ -180,6 +178,10 @@ DesignCheck checkItemNames(const SheetModel& m, int startRow) {
 
 }  // namespace
 
+bool IsItemColumn(const SheetModel& m, int c) { return trimmedOf(m, kAttributeRow, c) == tmpl::kItemColumn; }
+
+int DisplayRowCount(const SheetModel& m) { return std::max(1, m.rowCount() - tmpl::kDefinitionRows); }
+
 std::vector<DesignArea> DesignDataAreas(const SheetModel& m, int startRow) {
   std::vector<DesignArea> out;
   for (int c = 1; c <= m.columnCount(); ++c)
@@ -193,8 +195,8 @@ DesignCheck CheckReportDesign(const ReportDesign& d) {
   if (DesignCheck t = checkTitle(d); !t.ok()) return t;
   const std::string number = text::trim(d.number), name = text::trim(d.name);
   if (number.empty() || name.empty() ||
-      countRows("select count(*) as Fcount From zq_tableManage where fname = " + QuotedSql(name)) > 0 ||
-      countRows("select count(*) as Fcount From zq_tableManage where fnumber = " + QuotedSql(number)) > 0)
+      countRows("select count(*) as Fcount From zq_tableManage where fname = " + QuotedSql(name) +
+                " or fnumber = " + QuotedSql(number)) > 0)
     return fail(kNameTaken);
   for (int c = 1; c <= m.columnCount(); ++c) {
     if (textOf(m, kCodeRow, c).empty()) return fail(kNoCode);
@@ -250,12 +252,15 @@ std::vector<std::string> DesignStatements(const ReportDesign& d, int fid) {
   return out;
 }
 
+void ClearCellsAndBlocks(SheetModel& m) {
+  for (const auto& [at, cell] : m.usedCells()) m.clearCell(at.y(), at.x());
+  const std::vector<sheet::Span> spans = m.spans();
+  for (const sheet::Span& s : spans) m.splitCell(s.row, s.column);
+}
+
 void CopyDesignBody(const SheetModel& def, SheetModel& target) {
-  const int rows = std::max(1, def.rowCount() - tmpl::kDefinitionRows);
-  target.setSize(rows, def.columnCount());
-  for (const auto& [at, cell] : target.usedCells()) target.clearCell(at.y(), at.x());
-  const std::vector<sheet::Span> old = target.spans();
-  for (const sheet::Span& s : old) target.splitCell(s.row, s.column);
+  target.setSize(DisplayRowCount(def), def.columnCount());
+  ClearCellsAndBlocks(target);
   for (int r = kFirstBodyRow; r <= def.rowCount(); ++r) {
     const int to = tmpl::DisplayRowOf(r);
     for (int c = 1; c <= def.columnCount(); ++c) {

@@ -21,6 +21,12 @@ constexpr int kFirstBodyRow = 6;
 constexpr const char* kKeyChecked = "1";
 }  // namespace design
 
+// Whether a column's attribute (row 1, blanks around it aside) is "报表项目".
+bool IsItemColumn(const sheet::SheetModel& definition, int column);
+
+// The rows of a display grid of the definition: the body's, at least one.
+int DisplayRowCount(const sheet::SheetModel& definition);
+
 // A display grid of an extra language (types 2 to 5) whose check box is set.
 struct DesignDisplay {
   int typeId = 0;
@@ -56,6 +62,9 @@ DesignCheck CheckReportDesign(const ReportDesign& design);
 // The statements that write the template, in order (without the closing select of the display
 // templates); `fid` is the template's zq_TableManage id.
 std::vector<std::string> DesignStatements(const ReportDesign& design, int fid);
+
+// Every cell and merged block of a sheet removed; its size, sizes and hidden lines stay.
+void ClearCellsAndBlocks(sheet::SheetModel& sheet);
 
 // The definition body (rows 6 on) copied into `target`: the definition's columns, five rows
 // fewer; texts, font name, size, colour and style, background, both alignments, spans, column

@@ -28,9 +28,6 @@ const QColor kKeyBoxTop(0xC0, 0xC0, 0xC0);  // the key row: grey to white
 
 int gridRow(const QModelIndex& i) { return i.row() + 1; }
 int gridColumn(const QModelIndex& i) { return i.column() + 1; }
-bool isItemBodyCell(const SheetModel& m, int row, int column) {
-  return row >= kFirstBodyRow && m.cellText(kAttributeRow, column).trimmed() == QString::fromUtf8(tmpl::kItemColumn);
-}
 
 // The editor of an item cell: the text and an ellipsis that opens the item dictionary.
 class ItemCellEditor : public QWidget {
@@ -65,7 +62,7 @@ void ResetKeyBox(SheetModel& m, int column) {
   sheet::CellFormat f = m.cell(kKeyRow, column).format;
   f.background = kKeyBoxTop;
   f.backgroundEnd = Qt::white;
-  f.readOnly = m.cellText(kAttributeRow, column).trimmed() != QString::fromUtf8(tmpl::kItemColumn);
+  f.readOnly = !IsItemColumn(m, column);
   m.setText(kKeyRow, column, QStringLiteral("0"));
   m.setFormat(kKeyRow, column, f);
 }
@@ -148,7 +145,7 @@ QWidget* DefinitionDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     return spin;
   }
   if (r == kKeyRow) return nullptr;
-  if (m && isItemBodyCell(*m, r, c)) return new ItemCellEditor(parent, openItems_);
+  if (m && r >= kFirstBodyRow && IsItemColumn(*m, c)) return new ItemCellEditor(parent, openItems_);
   return GridLineDelegate::createEditor(parent, option, index);
 }
 

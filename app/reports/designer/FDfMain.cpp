@@ -22,6 +22,7 @@
 #include "CdsTableModel.h"
 #include "CellFormats.h"
 #include "DataClient.h"
+#include "DataSetHelpers.h"
 #include "DisplayTemplates.h"
 #include "FDBLink.h"
 #include "FProof.h"
@@ -31,7 +32,6 @@
 #include "Gbk.h"
 #include "GridFindDialog.h"
 #include "Launcher.h"
-#include "LedgerLinks.h"
 #include "LocalCds.h"
 #include "MessageService.h"
 #include "ModalValue.h"
@@ -39,6 +39,7 @@
 #include "ReportFormParts.h"
 #include "ReportTemplate.h"
 #include "SilentAbort.h"
+#include "TextRoutines.h"
 #include "ToolBarEx.h"
 #include "Workbook.h"
 #include "text/Strings.h"
@@ -57,15 +58,16 @@ constexpr const char* kOneRowOnly = "超过两行，重选";
 constexpr const char* kNamesFromBody = "报表定义区域,重选";
 constexpr const char* kPageTitles[TFDfMain::kPages] = {"报表定义", "报表显示格式", "繁体显示格式",
                                                       "英文显示格式", "日文显示格式", "其它显示格式"};
-constexpr const char* kFieldTypeSql = "select Fimage from zq_FileList where Ftype=5 and fnumber='001'";
 
-QToolButton* toolButton(QToolBar* bar, const char* name, const QString& caption, bool checkable = false) {
+// A text button on `bar`, before the action `before` (none: at the end).
+QToolButton* toolButton(QToolBar* bar, const QString& name, const QString& caption, bool checkable = false,
+                        QAction* before = nullptr) {
   auto* b = new QToolButton(bar);
   b->setObjectName(name);
   b->setText(caption);
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   b->setCheckable(checkable);
-  bar->addWidget(b);
+  bar->insertWidget(before, b);
   return b;
 }
 
@@ -73,9 +75,7 @@ QRect wholeSheet(const SheetModel& m) { return QRect(1, 1, m.columnCount() + 1, 
 
 // Every cell, block and size of a sheet removed; the size stays.
 void clearSheet(SheetModel& m) {
-  for (const auto& [at, cell] : m.usedCells()) m.clearCell(at.y(), at.x());
-  const std::vector<sheet::Span> spans = m.spans();
-  for (const sheet::Span& s : spans) m.splitCell(s.row, s.column);
+  ClearCellsAndBlocks(m);
   for (int c = 1; c <= m.columnCount(); ++c) {
     m.setColumnWidth(c, m.defaultColumnWidth());
     m.setColumnHidden(c, false);
@@ -132,8 +132,7 @@ TFDfMain::TFDfMain(QWidget* parent) : TFTsBase(parent) {
       {200, "字体颜色", false}, {201, "背景颜色", false}, {300, "撤消", false}, {301, "重做", false},
       {400, "插入注释", false}, {401, "删除注释", false}};
   for (const auto& [tag, caption, checkable] : tags) {
-    auto* b = toolButton(fmt, "BtnFormat", caption, checkable);
-    b->setObjectName(QString("BtnTag%1").arg(tag));
+    auto* b = toolButton(fmt, QString("BtnTag%1").arg(tag), caption, checkable);
     b->setProperty("tag", tag);
     formatButtons_[tag] = b;
     connect(b, &QToolButton::clicked, this, [this, t = tag] { app::guarded([&] { FormatCommand(t); }); });
@@ -255,7 +254,7 @@ TFDfMain::TFDfMain(QWidget* parent) : TFTsBase(parent) {
   }
   InitDefinitionRows(*definition_);
   resizeDisplays();
-  for (int c = 1; c <= definition_->columnCount(); ++c) attributeCache_.push_back(definition_->cellText(kAttributeRow, c));
+  syncAttributeCache();
 
   connect(definition_.get(), &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex& a, const QModelIndex&) {
@@ -302,14 +301,7 @@ QToolBar* TFDfMain::buildTools() {
   auto* edits = new QToolBar(workArea());
   edits->setObjectName("EditBar");
   auto add = [&](const char* name, const char* caption, std::function<void()> run) {
-    auto* b = new QToolButton(bar);
-    b->setObjectName(name);
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    if (bar == toolBar())
-      bar->insertWidget(first, b);
-    else
-      bar->addWidget(b);
+    auto* b = toolButton(bar, name, caption, false, bar == toolBar() ? first : nullptr);
     connect(b, &QToolButton::clicked, this, [run] { app::guarded(run); });
     return b;
   };
@@ -343,12 +335,12 @@ QToolBar* TFDfMain::buildTools() {
 void TFDfMain::loadAttributes() {
   attributes_.clear();
   dataset::ClientDataSet ds;
-  ds.setData(app::GetDataBySQL(kFieldTypeSql, -1));
+  ds.setData(app::GetDataBySQL("select Fimage from zq_FileList where Ftype=" + std::to_string(tmpl::kFieldTypeFileType) +
+                                  " and fnumber=" + app::QuotedSql(tmpl::kFieldTypeFileNumber),
+                              -1));
   if (ds.active() && !ds.isEmpty()) {
     ds.first();
-    const com::Bytes b = ds.field(0).asBytes();
-    const std::string utf8 =
-        text::gbkToUtf8(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()), text::OnInvalid::Replace);
+    const std::string utf8 = text::gbkToUtf8(app::BlobFieldToStr(ds, "Fimage"), text::OnInvalid::Replace);
     for (const std::string& line : text::split(text::replaceAll(utf8, "\r", ""), "\n"))
       if (!text::trim(line).empty()) attributes_ << QString::fromStdString(text::trim(line));
   }
@@ -394,12 +386,18 @@ bool TFDfMain::needBodyRow(const char* refusal) {
 
 void TFDfMain::resizeDisplays() {
   for (int t = 1; t < kPages; ++t)
-    grids_[t]->setSize(std::max(1, definition_->rowCount() - tmpl::kDefinitionRows), definition_->columnCount());
+    grids_[t]->setSize(DisplayRowCount(*definition_), definition_->columnCount());
+}
+
+void TFDfMain::syncAttributeCache() {
+  attributeCache_.clear();
+  for (int c = 1; c <= definition_->columnCount(); ++c) attributeCache_.push_back(definition_->cellText(kAttributeRow, c));
 }
 
 void TFDfMain::afterAttributeEdits() {
+  // A column fewer changes the list even when the attributes left are the ones seen.
+  bool changed = attributeCache_.size() != size_t(definition_->columnCount());
   attributeCache_.resize(definition_->columnCount());
-  bool changed = false;
   for (int c = 1; c <= definition_->columnCount(); ++c) {
     const QString now = definition_->cellText(kAttributeRow, c);
     if (now == attributeCache_[c - 1]) continue;
@@ -461,8 +459,7 @@ bool TFDfMain::NewDesign() {
   InitDefinitionRows(*definition_);
   resizeDisplays();
   for (int t = 1; t < kPages; ++t) clearSheet(*grids_[t]);
-  attributeCache_.clear();
-  for (int c = 1; c <= definition_->columnCount(); ++c) attributeCache_.push_back(definition_->cellText(kAttributeRow, c));
+  syncAttributeCache();
   areas_.emptyDataSet();
   areasModel_->refresh(true);
   showCell();
@@ -484,19 +481,10 @@ bool TFDfMain::OpenXls(const QString& chosen) {
   std::vector<std::pair<QString, QString>> kept;
   for (int c = 1; c <= definition_->columnCount(); ++c)
     kept.emplace_back(definition_->cellText(kCodeRow, c), definition_->cellText(kNameRow, c));
-  clearSheet(*definition_);
-  definition_->setSize(read.rowCount() + tmpl::kDefinitionRows, std::max(1, read.columnCount()));
-  for (const auto& [at, cell] : read.usedCells()) definition_->setCell(at.y() + tmpl::kDefinitionRows, at.x(), cell);
-  for (const sheet::Span& s : read.spans())
-    definition_->mergeCells(s.row + tmpl::kDefinitionRows, s.column, s.rowSpan, s.columnSpan);
-  for (int c = 1; c <= read.columnCount(); ++c) {
-    definition_->setColumnWidth(c, read.columnWidth(c));
-    definition_->setColumnHidden(c, read.isColumnHidden(c));
-  }
-  for (int r = 1; r <= read.rowCount(); ++r) {
-    definition_->setRowHeight(r + tmpl::kDefinitionRows, read.rowHeight(r));
-    definition_->setRowHidden(r + tmpl::kDefinitionRows, read.isRowHidden(r));
-  }
+  read.insertGridRows(1, tmpl::kDefinitionRows);
+  if (read.columnCount() < 1) read.setSize(read.rowCount(), 1);
+  clearSheet(*definition_);  // no size of the old design stays beyond the file's
+  office::copySheet(read, *definition_);
   for (int c = 1; c <= std::min<int>(kept.size(), definition_->columnCount()); ++c) {
     definition_->setText(kCodeRow, c, kept[c - 1].first);
     definition_->setText(kNameRow, c, kept[c - 1].second);
@@ -505,8 +493,7 @@ bool TFDfMain::OpenXls(const QString& chosen) {
   PrepareSheetGrid(*views_[0]);
   resizeDisplays();
   InitDefinitionRows(*definition_);
-  attributeCache_.clear();
-  for (int c = 1; c <= definition_->columnCount(); ++c) attributeCache_.push_back(definition_->cellText(kAttributeRow, c));
+  syncAttributeCache();
   RebuildDataAreas();
   views_[0]->setCurrentIndex(definition_->index(kFirstBodyRow - 1, 0));
   showCell();
@@ -514,7 +501,8 @@ bool TFDfMain::OpenXls(const QString& chosen) {
 }
 
 bool TFDfMain::Save() {
-  // The current row goes to 6, which closes an open cell editor.
+  // An edit still open is part of the design; then the current row goes to 6.
+  views_[0]->commitOpenEditor();
   const QModelIndex i = views_[0]->currentIndex();
   views_[0]->setCurrentIndex(definition_->index(kFirstBodyRow - 1, i.isValid() ? i.column() : 0));
   RebuildDataAreas();
@@ -616,7 +604,6 @@ bool TFDfMain::InsertColumn() {
   });
   resizeDisplays();
   afterAttributeEdits();
-  RebuildDataAreas();
   return true;
 }
 
@@ -631,7 +618,6 @@ bool TFDfMain::DeleteColumn() {
   });
   resizeDisplays();
   afterAttributeEdits();
-  RebuildDataAreas();
   return true;
 }
 

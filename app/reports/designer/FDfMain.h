@@ -87,7 +87,6 @@ class TFDfMain : public app::TFTsBase, public app::OpenArgsTarget {
   QToolButton* copyButton() const { return copyButton_; }
   QToolButton* formatButton(int tag) const;
   QComboBox* fontName() const { return fontName_; }
-  QSpinBox* fontSize() const { return fontSize_; }
   QLineEdit* formulaBar() const { return bar_; }
   QLabel* cellLabel() const { return cellLabel_; }
   dataset::ClientDataSet& dataAreas() { return areas_; }
@@ -101,7 +100,8 @@ class TFDfMain : public app::TFTsBase, public app::OpenArgsTarget {
   bool needDefinitionPage();
   bool needBodyRow(const char* refusal);
   void resizeDisplays();
-  void afterAttributeEdits();
+  void syncAttributeCache();   // the cache taken from row 1 as it stands
+  void afterAttributeEdits();  // the key boxes of changed attributes reset, the data areas rebuilt
   void showCell();
   void loadAttributes();
   QToolBar* buildTools();  // the main bar's buttons; answers the bar of the editing commands

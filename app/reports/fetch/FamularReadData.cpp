@@ -30,6 +30,7 @@
 #include "LedgerLinks.h"
 #include "LocalCds.h"
 #include "MessageService.h"
+#include "PanelParts.h"
 #include "PickLists.h"
 #include "ReportFormulas.h"
 #include "ReportOpenArgs.h"
@@ -51,14 +52,6 @@ QToolButton* addButton(app::TToolBarEx* bar, QAction* before, const char* name, 
   b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   bar->insertWidget(before, b);
   return b;
-}
-
-QSpinBox* spin(QWidget* parent, int lo, int hi, int value, const char* name) {
-  auto* s = new QSpinBox(parent);
-  s->setObjectName(name);
-  s->setRange(lo, hi);
-  s->setValue(value);
-  return s;
 }
 
 // Keeps the window marked as loading while a command of its open arguments runs.
@@ -113,25 +106,16 @@ TFamularReadData::TFamularReadData(int ownCompany, QWidget* parent)
   on(bGett, [this] { GetTWizard(); });
 
   // Left: the data reports to fetch.
-  auto* left = new QVBoxLayout(pnLeft);
-  left->setContentsMargins(2, 2, 2, 2);
-  left->addWidget(new QLabel("报表名称", pnLeft));
-  lvReport_ = new QListWidget(pnLeft);
-  lvReport_->setObjectName("lvReport");
-  left->addWidget(lvReport_);
+  lvReport_ = AddCheckList(pnLeft, "报表名称", "lvReport");
   attachCheckListMenu(lvReport_, 1);
 
   // Top: company, period, the formula bar.
   auto* top = new QVBoxLayout(PnTop);
   top->setContentsMargins(2, 2, 2, 2);
   auto* row = new QHBoxLayout;
-  company_ = new QComboBox(PnTop);
-  company_->setObjectName("CbCompany");
-  company_->setMinimumWidth(180);
-  year_ = spin(PnTop, 2000, 2050, 2006, "SeYear");
-  month_ = spin(PnTop, 1, 12, 1, "SeMonth");
-  row->addWidget(new QLabel("公司名称：", PnTop));
-  row->addWidget(company_);
+  company_ = AddCaptionedCombo(row, PnTop, "公司名称：", "CbCompany", 180);
+  year_ = SpinBox(PnTop, "SeYear", 2000, 2050, 2006);
+  month_ = SpinBox(PnTop, "SeMonth", 1, 12, 1);
   row->addWidget(year_);
   row->addWidget(new QLabel("年", PnTop));
   row->addWidget(month_);

@@ -12,6 +12,7 @@
 #include "FileDialogs.h"
 #include "FormulaContext.h"
 #include "MessageService.h"
+#include "PanelParts.h"
 #include "PickLists.h"
 #include "ReportFormulas.h"
 #include "ReportStore.h"
@@ -25,13 +26,6 @@ OpenNameChooser& openChooser() {
   return c;
 }
 
-QSpinBox* spin(QWidget* owner, const char* name, int lo, int hi, int value) {
-  auto* s = new QSpinBox(owner);
-  s->setObjectName(name);
-  s->setRange(lo, hi);
-  s->setValue(value);
-  return s;
-}
 }  // namespace
 
 int ReportSelectors::yearValue() const { return year->value(); }
@@ -43,8 +37,8 @@ ReportSelectors MakeReportSelectors(QWidget* owner, QLayout* row, QStatusBar* st
                                     const QString& monthLabel, const QString& reportLabel,
                                     const QString& companyLabel) {
   ReportSelectors s;
-  s.year = spin(owner, "SpinYear", 2000, 2050, 2006);
-  s.month = spin(owner, "SpinMonth", 1, 12, 1);
+  s.year = SpinBox(owner, "SpinYear", 2000, 2050, 2006);
+  s.month = SpinBox(owner, "SpinMonth", 1, 12, 1);
   s.report = new QComboBox(owner);
   s.report->setObjectName("CbReport");
   s.report->setMinimumWidth(200);

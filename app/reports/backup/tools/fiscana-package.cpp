@@ -3,7 +3,7 @@
 //   fiscana-package restore --config DIR [--set N] FILE --yes
 //   fiscana-package list FILE                                header keys; each file's table and rows
 //   fiscana-package unpack FILE DIR                          header as DIR/header.ini, files as cds<k>.cds
-// Exit 1 with the message on standard error.
+// Exit 1 with the message on standard error ("fiscana-package: <message>").
 #include <QDate>
 
 #include <cstdio>
@@ -18,7 +18,7 @@
 #include "DataSetPackage.h"
 #include "Gbk.h"
 #include "IniFile.h"
-#include "SilentAbort.h"
+#include "ToolMain.h"
 #include "UserInfo.h"
 
 using namespace fis;
@@ -80,20 +80,7 @@ int unpack(const std::string& path, const std::string& dir) {
   return 0;
 }
 
-}  // namespace
-
-int run(int argc, char** argv);
-
-int main(int argc, char** argv) {
-  const int rc = run(argc, argv);
-  // The server objects go before the database client library shuts down at exit.
-  app::CloseSession();
-  app::session().reset();
-  return rc;
-}
-
-int run(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+int run(const std::vector<std::string>& args) {
   if (args.empty()) return usage();
   const std::string cmd = args[0];
   std::string config;
@@ -111,33 +98,31 @@ int run(int argc, char** argv) {
       rest.push_back(args[i]);
     }
   }
-  try {
-    if (cmd == "list" && rest.size() == 1) return list(rest[0]);
-    if (cmd == "unpack" && rest.size() == 2) return unpack(rest[0], rest[1]);
-    if (cmd == "backup" && rest.size() == 1 && !config.empty()) {
-      connect(config, set);
-      reports::TDataFile f;
-      f.SetWorkFolder(rest[0]);
-      std::cout << f.Backup(today()) << "\n";
-      return 0;
+  if (cmd == "list" && rest.size() == 1) return list(rest[0]);
+  if (cmd == "unpack" && rest.size() == 2) return unpack(rest[0], rest[1]);
+  if (cmd == "backup" && rest.size() == 1 && !config.empty()) {
+    connect(config, set);
+    reports::TDataFile f;
+    f.SetWorkFolder(rest[0]);
+    std::cout << f.Backup(today()) << "\n";
+    return 0;
+  }
+  if (cmd == "restore" && rest.size() == 1 && !config.empty()) {
+    if (!yes) {
+      std::fprintf(stderr, "restore replaces every company, report header and report cell: add --yes\n");
+      return 1;
     }
-    if (cmd == "restore" && rest.size() == 1 && !config.empty()) {
-      if (!yes) {
-        std::fprintf(stderr, "restore replaces every company, report header and report cell: add --yes\n");
-        return 1;
-      }
-      reports::TDataFile f;
-      f.OpenPackage(rest[0]);
-      connect(config, set);
-      f.Restore(today());
-      std::cout << "完成恢复\n";
-      return 0;
-    }
-  } catch (const app::SilentAbort&) {
-    return 1;  // the data client has written the message
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
+    reports::TDataFile f;
+    f.OpenPackage(rest[0]);
+    connect(config, set);
+    f.Restore(today());
+    std::cout << "完成恢复\n";
+    return 0;
   }
   return usage();
 }
+
+}  // namespace
+
+// A silent abort (the data client has written the message) or an error ends with 1.
+int main(int argc, char** argv) { return app::RunSessionTool("fiscana-package", argc, argv, run); }

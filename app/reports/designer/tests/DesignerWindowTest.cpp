@@ -299,6 +299,58 @@ TEST_F(DesignerWindow, FormulaBarWritesTheBodyFromRowSix) {
   }
 }
 
+// 保存 takes the text of a cell editor still open, wherever the current cell is: the tool
+// buttons take no focus, so the editor is still open when the save starts.
+TEST_F(DesignerWindow, SaveTakesTheEditStillOpenInACell) {
+  struct Case {
+    int row, column;
+    std::string number;
+  };
+  // Column A the key items, B the data; row 6 is the row the save moves to.
+  for (const Case& c : std::vector<Case>{{6, 2, "OPENB6"}, {8, 2, "OPENB8"}, {6, 1, "OPENA6"}, {9, 1, "OPENA9"}}) {
+    SCOPED_TRACE(c.number);
+    TFDfMain w;
+    SheetModel& d = w.definition();
+    const char* codes[] = {"xm", "bq", "hc", "bz"};
+    for (int col = 1; col <= 4; ++col) {
+      d.editText(2, col, codes[col - 1]);
+      d.editText(3, col, QString("名%1").arg(col));
+      for (int r = 6; r <= 9; ++r) d.setText(r, col, col == 2 ? QString("=%1").arg(r) : QString("项%1%2").arg(col).arg(r));
+    }
+    d.editText(1, 2, "项目数据");
+    ASSERT_TRUE(DefinitionDelegate::toggleKey(d, 5, 1));
+    w.titleStart()->setText("A6");
+    w.titleEnd()->setText("D6");
+    w.number()->setText(QString::fromStdString(c.number));
+    w.reportName()->setText(QString::fromStdString("名称" + c.number));
+    select(w, 0, c.row, c.column);
+    const QModelIndex at = d.index(c.row - 1, c.column - 1);
+    w.view(0)->edit(at);
+    QWidget* editor = w.view(0)->indexWidget(at);
+    ASSERT_NE(editor, nullptr);
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line) line = editor->findChild<QLineEdit*>();  // an item cell: the text beside the ellipsis
+    ASSERT_NE(line, nullptr);
+    const std::string typed = c.column == 2 ? "=100+1" : "新项目";
+    line->setText(QString::fromStdString(typed));
+    messages->shown.clear();
+    ASSERT_TRUE(w.Save()) << (shownTexts().empty() ? std::string() : shownTexts().back());
+    EXPECT_EQ(w.view(0)->indexWidget(at), nullptr);
+    EXPECT_EQ(d.cellText(c.row, c.column).toStdString(), typed);
+
+    const auto t = LoadReportTemplate(c.number);
+    ASSERT_TRUE(t.has_value());
+    const std::string position = SheetModel::cellName(c.row - 5, c.column).toStdString();
+    std::vector<std::string> stored;
+    if (c.column == 2) {
+      for (const TemplateFormula& f : t->presetFormulas) stored.push_back(f.position + " " + f.formula);
+    } else {
+      for (const TemplateKeyItem& k : t->keyItems) stored.push_back(k.position + " " + k.name);
+    }
+    EXPECT_NE(std::find(stored.begin(), stored.end(), position + " " + typed), stored.end()) << ::testing::PrintToString(stored);
+  }
+}
+
 TEST_F(DesignerWindow, AttributeChangesClearTheKeyAndRebuildTheAreas) {
   TFDfMain w;
   ASSERT_TRUE(DefinitionDelegate::toggleKey(w.definition(), 5, 2));
@@ -315,6 +367,12 @@ TEST_F(DesignerWindow, AttributeChangesClearTheKeyAndRebuildTheAreas) {
   EXPECT_EQ(w.dataAreas().fieldByName("FsPosition").asString(), "B8");
   w.definition().editText(1, 2, "报表项目");
   EXPECT_FALSE(w.definition().cell(5, 2).format.readOnly);
+  EXPECT_EQ(w.dataAreas().recordCount(), 0);
+  // The only data column deleted, the last one: no area stays.
+  w.definition().editText(1, 4, "项目数据");
+  ASSERT_EQ(w.dataAreas().recordCount(), 1);
+  select(w, 0, 7, 4);
+  ASSERT_TRUE(w.DeleteColumn());
   EXPECT_EQ(w.dataAreas().recordCount(), 0);
 }
 

@@ -10,7 +10,6 @@
 
 #include "DataClient.h"
 #include "StatementExport.h"
-#include "SilentAbort.h"
 #include "UserInfo.h"
 #include "ToolMain.h"
 #include "com/MessageService.h"

@@ -14,7 +14,6 @@
 #include "EvaluateFormula.h"
 #include "FormulaContext.h"
 #include "ReportStore.h"
-#include "SilentAbort.h"
 #include "StatementFill.h"
 #include "UserInfo.h"
 #include "ToolMain.h"

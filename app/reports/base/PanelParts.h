@@ -1,5 +1,5 @@
-// Parts the period windows of the report store build their panels from: a captioned check
-// list on the left, a caption with a drop-down and a period range "年 月 至 年 月" on top.
+// Parts the report windows build their panels from: a spin box, a captioned check list on the
+// left, a caption with a drop-down and a period range "年 月 至 年 月" on top.
 #pragma once
 
 #include <QComboBox>
@@ -11,8 +11,8 @@ namespace fis::reports {
 
 QSpinBox* SpinBox(QWidget* owner, const char* name, int lo, int hi, int value);
 
-// The caption over a check list "CheckListBox1" filling `panel`.
-QListWidget* AddCheckList(QWidget* panel, const char* caption);
+// The caption over a check list (object name `listName`) filling `panel`.
+QListWidget* AddCheckList(QWidget* panel, const char* caption, const char* listName = "CheckListBox1");
 
 // A top row of `panel`: the caption and a drop-down (`comboName`, at least `comboWidth` wide).
 QComboBox* AddCaptionedCombo(QHBoxLayout* row, QWidget* panel, const char* caption, const char* comboName,

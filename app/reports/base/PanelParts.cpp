@@ -13,12 +13,12 @@ QSpinBox* SpinBox(QWidget* owner, const char* name, int lo, int hi, int value) {
   return s;
 }
 
-QListWidget* AddCheckList(QWidget* panel, const char* caption) {
+QListWidget* AddCheckList(QWidget* panel, const char* caption, const char* listName) {
   auto* left = new QVBoxLayout(panel);
   left->setContentsMargins(2, 2, 2, 2);
   left->addWidget(new QLabel(caption, panel));
   auto* list = new QListWidget(panel);
-  list->setObjectName("CheckListBox1");
+  list->setObjectName(listName);
   left->addWidget(list);
   return list;
 }
