@@ -17,6 +17,11 @@ class YesToAllMessages : public com::MessageService {
   int show(const com::MessageRequest& r) override;
 };
 
+// Opens account set `index` of the catalogue in folder `config` for this process (no server):
+// the session's folder, the set's database kind and its connection token. Raises
+// std::runtime_error "no account set <index> in <config>" when the catalogue has no such set.
+void OpenConfigSet(const std::string& config, int index);
+
 // Runs `run` on the tool's arguments. A silent abort or an error (printed as "<name>: <what>")
 // ends with 1; the session closes before the database client library shuts down at exit.
 int RunSessionTool(const char* name, int argc, char** argv,

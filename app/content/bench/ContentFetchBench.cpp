@@ -39,12 +39,7 @@ int main(int argc, char** argv) {
   }
   const double demoSeconds = t.elapsed() / 1000.0;
   setenv("FISCANA_REGISTRY", (dir / "classes.reg").c_str(), 1);
-  app::session().ConfigFolder = dir.string();
-  app::UserInfo.IsRemote = false;
-  app::GetDBConfig();
-  app::UserInfo.AcctSetIndex = 0;
-  app::UserInfo.IsFireBird = true;
-  app::MakeDBToken(0);
+  app::OpenConfigSet(dir.string(), 0);
   reports::LedgerFormulaEntry entry;
   t.restart();
   int cells = 0;

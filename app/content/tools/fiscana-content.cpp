@@ -64,16 +64,6 @@ struct SingleSetFolder {
   }
 };
 
-void openSet(const std::string& config) {
-  app::session().ConfigFolder = config;
-  app::UserInfo.IsRemote = false;
-  const com::Variant sets = app::GetDBConfig();
-  if (!sets.isArray() || sets.countedSize() < 1) throw std::runtime_error("no account set in " + config);
-  app::UserInfo.AcctSetIndex = 0;
-  app::UserInfo.IsFireBird = sets.at(0).at(6).toStringOr("") == "FireBird";
-  app::MakeDBToken(0);
-}
-
 int run(const std::vector<std::string>& args) {
   if (args.size() < 2) return usage();
   const std::string command = args[0], target = args[1];
@@ -87,21 +77,21 @@ int run(const std::vector<std::string>& args) {
   if (command == "packages") {
     if (config.empty()) return usage();
     if (fs::is_directory(config)) {
-      openSet(config);
+      app::OpenConfigSet(config, 0);
     } else {
       single = std::make_unique<SingleSetFolder>(config);
-      openSet(single->dir.string() + "/");
+      app::OpenConfigSet(single->dir.string() + "/", 0);
     }
     for (const std::string& line : content::ExportPackages(target)) std::printf("%s\n", line.c_str());
     return 0;
   }
   if (command != "apply" && command != "check") return usage();
   if (fs::is_directory(target)) {
-    openSet(target);
+    app::OpenConfigSet(target, 0);
   } else {
     if (!fs::exists(target)) throw std::runtime_error("no database " + target);
     single = std::make_unique<SingleSetFolder>(target);
-    openSet(single->dir.string() + "/");
+    app::OpenConfigSet(single->dir.string() + "/", 0);
   }
   if (command == "check") {
     const auto sources = content::LoadContent(root);

@@ -36,15 +36,7 @@ int usage() {
 
 std::string today() { return QDate::currentDate().toString("yyyy-MM-dd").toStdString(); }
 
-void connect(const std::string& config, int set) {
-  app::session().ConfigFolder = config;
-  app::UserInfo.IsRemote = false;
-  const com::Variant sets = app::GetDBConfig();
-  if (!sets.isArray() || set < 0 || set >= sets.countedSize())
-    throw reports::PackageError("没有第" + std::to_string(set) + "个账套: " + config);
-  app::UserInfo.AcctSetIndex = set;
-  app::MakeDBToken(set);
-}
+void connect(const std::string& config, int set) { app::OpenConfigSet(config, set); }
 
 reports::PackageContent readFile(const std::string& path) {
   const std::string bytes = text::readWholeFile(path);

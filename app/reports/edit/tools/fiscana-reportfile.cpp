@@ -62,17 +62,8 @@ int run(const std::vector<std::string>& args) {
   if (config.empty() || report.empty() || company.empty() || out.empty() || period.size() != 7 || period[4] != '-' ||
       std::sscanf(period.c_str(), "%d-%d", &year, &month) != 2 || month < 1 || month > 12)
     return usage();
-  app::session().ConfigFolder = config;
   messages();
-  app::UserInfo.IsRemote = false;
-  const com::Variant sets = app::GetDBConfig();
-  if (!sets.isArray() || set < 0 || set >= sets.countedSize()) {
-    std::fprintf(stderr, "fiscana-reportfile: no account set %d in %s\n", set, config.c_str());
-    return 1;
-  }
-  app::UserInfo.AcctSetIndex = set;
-  app::UserInfo.IsFireBird = sets.at(set).at(6).toStringOr("") == "FireBird";
-  app::MakeDBToken(set);
+  app::OpenConfigSet(config, set);
   const bool ok = reports::ExportStoredStatement(year, month, report, company, type, QString::fromStdString(out));
   return ok && !messages().failed ? 0 : 1;
 }

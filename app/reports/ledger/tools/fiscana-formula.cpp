@@ -70,16 +70,7 @@ int run(const std::vector<std::string>& args) {
     else formula = a;
   }
   if (config.empty() || month < 1 || month > 12 || mode < 0 || mode > 2) return usage();
-  app::session().ConfigFolder = config;
-  app::UserInfo.IsRemote = false;
-  const com::Variant sets = app::GetDBConfig();
-  if (!sets.isArray() || set < 0 || set >= sets.countedSize()) {
-    std::fprintf(stderr, "fiscana-formula: no account set %d in %s\n", set, config.c_str());
-    return 1;
-  }
-  app::UserInfo.AcctSetIndex = set;
-  app::UserInfo.IsFireBird = sets.at(set).at(6).toStringOr("") == "FireBird";
-  app::MakeDBToken(set);
+  app::OpenConfigSet(config, set);
 
   if (fill) {
     int y1, m1, y2, m2;
