@@ -129,15 +129,6 @@ struct PivotEngine::Tree {
 
 namespace {
 
-std::string joinKeys(const std::vector<std::string>& keys) {
-  std::string s;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (i) s += '\x1f';
-    s += keys[i];
-  }
-  return s;
-}
-
 // The right operands of the divisions of a formula, as texts: what follows a "/" (or the
 // integer division "%") up to the end of
 // its factor (a sign, a bracketed group, a number, a variable or a call, and powers of it). The
@@ -218,10 +209,8 @@ void PivotEngine::expandDimension(int dimension, bool expand) {
   const size_t depth = std::find(dims.begin(), dims.end(), dimension) - dims.begin() + 1;
   dimensionExpanded_[dimension] = expand;
   auto& overrides = memberExpanded_[static_cast<int>(area)];
-  for (auto it = overrides.begin(); it != overrides.end();) {
-    const size_t d = static_cast<size_t>(std::count(it->first.begin(), it->first.end(), '\x1f')) + 1;
-    it = d == depth ? overrides.erase(it) : std::next(it);
-  }
+  for (auto it = overrides.begin(); it != overrides.end();)
+    it = it->first.size() == depth ? overrides.erase(it) : std::next(it);
   if (active_) build();
 }
 
@@ -236,7 +225,7 @@ void PivotEngine::expandAll(bool expand) {
 
 void PivotEngine::expandMember(PivotArea area, const std::vector<std::string>& keys, bool expand) {
   if (area == PivotArea::Page || keys.empty()) return;
-  memberExpanded_[static_cast<int>(area)][joinKeys(keys)] = expand;
+  memberExpanded_[static_cast<int>(area)][keys] = expand;
   if (active_) build();
 }
 
@@ -392,7 +381,7 @@ void PivotEngine::build() {
       const bool hasChildren = node.depth < static_cast<int>(t.dims.size());
       bool expanded = isRoot;
       if (!isRoot && hasChildren) {
-        auto it = ex.find(joinKeys(keys));
+        auto it = ex.find(keys);
         if (it != ex.end()) expanded = it->second;
         else {
           auto dit = dimensionExpanded_.find(t.dims[node.depth - 1]);

@@ -149,9 +149,10 @@ class PivotEngine {
   std::shared_ptr<const PivotRows> rows_;
   PivotConfig config_;
   bool active_ = false;
-  // Expansion: per dimension all members, and per member path (keys joined by \x1f) overrides.
+  // Expansion: per dimension all members, and per member path (its keys from the outermost)
+  // overrides; the path's length is the depth of the member.
   std::map<int, bool> dimensionExpanded_;
-  std::map<std::string, bool> memberExpanded_[2];
+  std::map<std::vector<std::string>, bool> memberExpanded_[2];
   std::vector<std::vector<std::pair<std::string, std::string>>> members_;
   std::vector<PivotLine> rowLines_, colLines_;
   std::vector<PivotDataItem> items_;
