@@ -156,7 +156,11 @@ void TFrameHCube::BuildCube() {
 }
 
 void TFrameHCube::FillPageFilters() {
-  for (QComboBox* b : PageBoxes) b->deleteLater();
+  for (QAction* a : pageActions_) {
+    TbCube->removeAction(a);
+    a->deleteLater();  // with its box
+  }
+  pageActions_.clear();
   PageBoxes.clear();
   if (!CubeData.active()) return;
   for (int d : CubeData.areaDimensions(pivot::PivotArea::Page)) {
@@ -169,7 +173,7 @@ void TFrameHCube::FillPageFilters() {
       box->addItem(QString::fromStdString(caption), QString::fromStdString(key));
       if (dim.pageFilter.size() == 1 && dim.pageFilter.count(key)) box->setCurrentIndex(box->count() - 1);
     }
-    TbCube->addWidget(box);
+    pageActions_.push_back(TbCube->addWidget(box));
     connect(box, &QComboBox::activated, this, [this, d, box](int i) {
       guarded([this, d, box, i] { SetPageFilter(d, box->itemData(i).toString().toStdString()); });
     });
