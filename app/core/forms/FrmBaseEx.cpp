@@ -337,11 +337,8 @@ void TFrmBaseEx::openDocumentForm() {
   reloadKeepingPlaces();
 }
 
-void TFrmBaseEx::reloadKeepingPlaces() {
-  QryInfo.Cancelled = false;
+void TFrmBaseEx::reloadTables() {
   QryInfo.Reload = true;
-  for (auto* list : {&FormSet.TopTables, &FormSet.BottomTables, &FormSet.LeftTables})
-    for (TFormTable& t : *list) t.KeptRecNo = t.DataSet && t.DataSet->active() ? t.DataSet->recNo() : 0;
   try {
     for (int r : {rgTop, rgBottom, rgLeft}) OpenTable(r, 0, "");
   } catch (...) {
@@ -349,6 +346,13 @@ void TFrmBaseEx::reloadKeepingPlaces() {
     throw;
   }
   QryInfo.Reload = false;
+}
+
+void TFrmBaseEx::reloadKeepingPlaces() {
+  QryInfo.Cancelled = false;
+  for (auto* list : {&FormSet.TopTables, &FormSet.BottomTables, &FormSet.LeftTables})
+    for (TFormTable& t : *list) t.KeptRecNo = t.DataSet && t.DataSet->active() ? t.DataSet->recNo() : 0;
+  reloadTables();
   for (auto* list : {&FormSet.TopTables, &FormSet.BottomTables, &FormSet.LeftTables})
     for (TFormTable& t : *list) {
       if (!t.DataSet || !t.DataSet->active()) continue;

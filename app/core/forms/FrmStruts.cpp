@@ -206,9 +206,7 @@ void TFrmStruts::searchDone() {
   if (!framesBuilt_) buildFrames();
   showPanes();
   if (!QryInfo.Cancelled) {
-    QryInfo.Reload = true;
-    for (int r : {rgTop, rgBottom, rgLeft}) OpenTable(r, 0, "");
-    QryInfo.Reload = false;
+    reloadTables();
     RefreshFrames();
   }
 }
