@@ -145,7 +145,6 @@ class PivotEngine {
 
  private:
   struct Tree;
-  void computeCells();
   std::shared_ptr<const PivotRows> rows_;
   PivotConfig config_;
   bool active_ = false;
