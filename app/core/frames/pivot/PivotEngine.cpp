@@ -45,6 +45,11 @@ PivotConfig::PivotConfig()
       subFunctionNames{"Value", "Row rank", "Column rank", "% of row", "% of column", "Difference to previous row",
                        "Difference to previous column", "Running sum along the row", "Running sum along the column"} {}
 
+std::string SummaryCaption(const PivotConfig& cfg, const PivotSummary& s, int function, int sub) {
+  return s.name + "_" + cfg.functionNames[function] + "_" +
+         (s.subCaptions[sub].empty() ? cfg.subFunctionNames[sub] : s.subCaptions[sub]);
+}
+
 // ---- the functions ----
 
 std::optional<double> ApplyFunction(int function, std::vector<double>& v) {
@@ -460,8 +465,7 @@ void PivotEngine::build() {
         it.summary = static_cast<int>(s);
         it.function = f;
         it.sub = k;
-        it.caption = sum.name + "_" + config_.functionNames[f] + "_" +
-                     (sum.subCaptions[k].empty() ? config_.subFunctionNames[k] : sum.subCaptions[k]);
+        it.caption = SummaryCaption(config_, sum, f, k);
         items_.push_back(std::move(it));
       }
   }

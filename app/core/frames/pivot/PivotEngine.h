@@ -87,6 +87,10 @@ struct PivotConfig {
   PivotConfig();
 };
 
+// The caption of a summary's function and sub-function: summary name + "_" + function name +
+// "_" + sub-function name (the summary's own caption of the sub-function when it has one).
+std::string SummaryCaption(const PivotConfig& cfg, const PivotSummary& s, int function, int sub);
+
 // The eleven functions over the values of a cell (empty when the function has no value for them).
 std::optional<double> ApplyFunction(int function, std::vector<double>& values);
 
