@@ -1,12 +1,12 @@
 #include "FrameHCube.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "DataSetHelpers.h"
 #include "FrmBase.h"
@@ -29,13 +29,6 @@ void MeasureBox::showPopup() {
 namespace {
 
 // The file name without its extension (a dot in a folder name is no extension).
-std::string withoutExtension(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of('/');
-  const size_t dot = fileName.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return fileName;
-  return fileName.substr(0, dot);
-}
-
 QIcon picture(int index) {
   QPixmap pm;
   GetToolbarBitmap(index, pm);
@@ -338,12 +331,12 @@ bool TFrameHCube::ExportToFile(const std::string& fileName, int filterIndex, boo
   const std::string title = Form->FormSet.FormName;
   if (filterIndex == 1) {
     std::string src;
-    if (last) src = QFileInfo(QString::fromStdString(withoutExtension(fileName))).fileName().toStdString() + ".jpg";
+    if (last) src = std::filesystem::path(fileName).stem().string() + ".jpg";
     pivot::WritePivotHtml(table, fileName, title, src);
     return true;
   }
   std::string pictureFile;
-  if (last) pictureFile = withoutExtension(fileName) + ".jpg";
+  if (last) pictureFile = std::filesystem::path(fileName).replace_extension(".jpg").string();
   pivot::WritePivotXlsx(table, pivot::XlsxFileName(fileName), title, pictureFile);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "PivotExport.h"
 
 #include <QFileInfo>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -58,14 +59,7 @@ void WritePivotHtml(const PivotTable& t, const std::string& fileName, const std:
 }
 
 std::string XlsxFileName(const std::string& fileName) {
-  const size_t dot = fileName.rfind('.');
-  const size_t slash = fileName.find_last_of('/');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-    std::string ext = fileName.substr(dot);
-    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (ext == ".xls") return fileName + "x";
-  }
-  return fileName;
+  return text::lowerAscii(std::filesystem::path(fileName).extension().string()) == ".xls" ? fileName + "x" : fileName;
 }
 
 void WritePivotXlsx(const PivotTable& t, const std::string& fileName, const std::string& sheetName,
