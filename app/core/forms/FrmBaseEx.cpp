@@ -46,12 +46,6 @@ const ButtonSpec kMainButtons[] = {
     {"ActDocCopy", toolbar::kCopy},   {"ActFuncLink", toolbar::kLink},   {"ActSelect", toolbar::kOk},
 };
 
-QIcon picture(int index) {
-  QPixmap pm;
-  GetToolbarBitmap(index, pm);
-  return pm.isNull() ? QIcon() : QIcon(pm);
-}
-
 struct MenuText {
   const char* name;
   const char* en;
@@ -147,11 +141,11 @@ void TFrmBaseEx::makeToolBars() {
   for (const ButtonSpec& b : kMainButtons) {
     QAction* a = action(b.action);
     if (!a) continue;
-    a->setIcon(picture(b.picture));
+    a->setIcon(ToolbarIcon(b.picture));
     TBatMain->addAction(a);
   }
-  action("ActHelp")->setIcon(picture(toolbar::kHelp));
-  action("ActClose")->setIcon(picture(toolbar::kExit));
+  action("ActHelp")->setIcon(ToolbarIcon(toolbar::kHelp));
+  action("ActClose")->setIcon(ToolbarIcon(toolbar::kExit));
   TBarHelp->addAction(action("ActHelp"));
   TBarHelp->addAction(action("ActClose"));
   // Drop-down menus.

@@ -350,7 +350,10 @@ TEST_F(MetadataTest, PictureListsHoldTheProgramsPictures) {
   EXPECT_EQ(bitmap.toImage(), dm.ToolbarEnable.Image(34).toImage());
   GetToolbarBitmap(toolbar::kCount, bitmap);
   EXPECT_TRUE(bitmap.isNull());
+  EXPECT_FALSE(ToolbarIcon(toolbar::kLanguage).isNull());
+  EXPECT_TRUE(ToolbarIcon(toolbar::kCount).isNull());
   DmMain = nullptr;
+  EXPECT_TRUE(ToolbarIcon(toolbar::kLanguage).isNull());
 }
 
 }  // namespace

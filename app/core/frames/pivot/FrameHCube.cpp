@@ -29,12 +29,6 @@ void MeasureBox::showPopup() {
 namespace {
 
 // The file name without its extension (a dot in a folder name is no extension).
-QIcon picture(int index) {
-  QPixmap pm;
-  GetToolbarBitmap(index, pm);
-  return pm.isNull() ? QIcon() : QIcon(pm);
-}
-
 }  // namespace
 
 TFrameHCube::TFrameHCube(TFrmBase* form) : TFrameBase(form) {
@@ -61,7 +55,7 @@ TFrameHCube::TFrameHCube(TFrmBase* form) : TFrameBase(form) {
                          {&tbCollapse, "tbCollapse", toolbar::kCollapse, 3, &TFrameHCube::tbCollapseClick},
                          {&tbChart, "tbChart", toolbar::kChart, 4, &TFrameHCube::tbChartClick}};
   for (const Btn& b : buttons) {
-    QAction* a = TbCube->addAction(picture(b.picture), QString::fromUtf8(b.name));
+    QAction* a = TbCube->addAction(ToolbarIcon(b.picture), QString::fromUtf8(b.name));
     a->setObjectName(b.name);
     a->setProperty("Tag", b.tag);
     auto click = b.click;
