@@ -472,7 +472,13 @@ void PivotEngine::build() {
 
   // Function values per cell and (summary, function).
   std::map<std::pair<int, int>, std::vector<std::optional<double>>> base;
+  // Only the median reorders the values it is given: the other functions read them in place.
   std::vector<double> scratch;
+  auto apply = [&](int function, std::vector<double>& v) {
+    if (function != fnMedian) return ApplyFunction(function, v);
+    scratch = v;
+    return ApplyFunction(function, scratch);
+  };
   for (const PivotDataItem& it : items_) {
     auto key = std::make_pair(it.summary, it.function);
     if (base.count(key)) continue;
@@ -482,14 +488,12 @@ void PivotEngine::build() {
     for (size_t cell = 0; cell < R * C; ++cell) {
       if (!records[cell]) continue;
       if (plan.source >= 0) {
-        scratch = values[cell * sources + plan.source];
-        out[cell] = ApplyFunction(it.function, scratch);
+        out[cell] = apply(it.function, values[cell * sources + plan.source]);
         continue;
       }
       bool ok = true;
       for (auto& [name, src] : plan.vars) {
-        scratch = values[cell * sources + src];
-        const std::optional<double> v = ApplyFunction(it.function, scratch);
+        const std::optional<double> v = apply(it.function, values[cell * sources + src]);
         if (!v) {
           ok = false;
           break;
