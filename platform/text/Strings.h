@@ -15,6 +15,8 @@ bool sameText(std::string_view a, std::string_view b);  // ASCII case-insensitiv
 bool startsWithText(std::string_view s, std::string_view prefix);  // case-insensitive
 std::vector<std::string> split(std::string_view s, std::string_view sep);
 std::string join(const std::vector<std::string>& parts, std::string_view sep);
+// The text with & < > " and ' written as HTML character references.
+std::string htmlEscape(std::string_view s);
 // Replaces every occurrence; with ignoreCase, ASCII letters match either case.
 std::string replaceAll(std::string_view s, std::string_view from, std::string_view to, bool ignoreCase = false);
 // Splits a connection text or memo into lines on CR LF, LF or CR.

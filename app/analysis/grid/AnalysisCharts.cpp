@@ -109,17 +109,7 @@ void ClearParetoChart(app::TFrameChart2* frame) {
   if (frame) frame->ClearSeries();
 }
 
-std::string HtmlEscape(const std::string& s) {
-  std::string out;
-  for (char c : s) switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  return out;
-}
+std::string HtmlEscape(const std::string& s) { return text::htmlEscape(s); }
 
 std::string GridHtml(const std::vector<std::string>& titles, const std::vector<std::vector<std::string>>& rows) {
   const StackedTitles st = StackTitles(titles);

@@ -59,6 +59,16 @@ bool TableByIndex(TFormSet& formSet, int flatIndex, TFormTable*& table) {
   return false;
 }
 
+std::vector<std::pair<std::string, std::string>> SeekRefPairs(const TFormField& field) {
+  const std::string sep = field.FSeekGroup.find(',') != std::string::npos ? "," : ";";
+  const std::vector<std::string> targets = text::split(field.FSeekGroup, sep);
+  const std::vector<std::string> sources = text::split(field.FRefGroup, sep);
+  std::vector<std::pair<std::string, std::string>> out;
+  for (size_t i = 0; i < targets.size() && i < sources.size(); ++i)
+    out.emplace_back(text::trim(targets[i]), text::trim(sources[i]));
+  return out;
+}
+
 std::string CutText(std::string_view s, size_t chars) {
   size_t pos = 0, n = 0;
   while (pos < s.size() && n < chars) {

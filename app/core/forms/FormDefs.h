@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "ClientDataSet.h"
@@ -106,6 +107,11 @@ struct TFormSet {
 
 // The region an S_FormTables FType puts a table in; -1 for a type that is ignored.
 int RegionOfTableType(int fType);
+
+// The column pairs of a reference column: its seek group's targets with its ref group's
+// sources, trimmed, paired in order up to the shorter group. The groups are separated by ","
+// when the seek group has one, else by ";".
+std::vector<std::pair<std::string, std::string>> SeekRefPairs(const TFormField& field);
 
 // The descriptor whose trimmed FFieldID equals fieldId (case-sensitive).
 bool FindFormField(TFormTable& table, std::string_view fieldId, TFormField*& field);

@@ -389,15 +389,10 @@ void TFrmBase::ApplyRefValues() {
   if (!link.TargetTable->DataSet || !link.SourceTable->DataSet) return;
   dataset::ClientDataSet& target = *link.TargetTable->DataSet;
   dataset::ClientDataSet& source = *link.SourceTable->DataSet;
-  const std::string& seek = link.TargetField->FSeekGroup;
-  const char sep = seek.find(',') != std::string::npos ? ',' : ';';
-  const std::vector<std::string> targets = text::split(seek, std::string(1, sep));
-  const std::vector<std::string> sources = text::split(link.TargetField->FRefGroup, std::string(1, sep));
-  const size_t n = std::min(targets.size(), sources.size());
+  const auto pairs = SeekRefPairs(*link.TargetField);
   const dataset::Bookmark keep = target.bookmark();
   if (link.TargetRecNo > 0 && target.recNo() != link.TargetRecNo) target.setRecNo(link.TargetRecNo);
-  for (size_t i = 0; i < n; ++i) {
-    std::string tn = text::trim(targets[i]), sn = text::trim(sources[i]);
+  for (auto [tn, sn] : pairs) {
     if (tn.empty()) tn = sn;
     if (sn.empty()) sn = tn;
     if (tn.empty()) continue;

@@ -46,12 +46,6 @@ const ButtonSpec kMainButtons[] = {
     {"ActDocCopy", toolbar::kCopy},   {"ActFuncLink", toolbar::kLink},   {"ActSelect", toolbar::kOk},
 };
 
-QIcon picture(int index) {
-  QPixmap pm;
-  GetToolbarBitmap(index, pm);
-  return pm.isNull() ? QIcon() : QIcon(pm);
-}
-
 struct MenuText {
   const char* name;
   const char* en;
@@ -147,11 +141,11 @@ void TFrmBaseEx::makeToolBars() {
   for (const ButtonSpec& b : kMainButtons) {
     QAction* a = action(b.action);
     if (!a) continue;
-    a->setIcon(picture(b.picture));
+    a->setIcon(ToolbarIcon(b.picture));
     TBatMain->addAction(a);
   }
-  action("ActHelp")->setIcon(picture(toolbar::kHelp));
-  action("ActClose")->setIcon(picture(toolbar::kExit));
+  action("ActHelp")->setIcon(ToolbarIcon(toolbar::kHelp));
+  action("ActClose")->setIcon(ToolbarIcon(toolbar::kExit));
   TBarHelp->addAction(action("ActHelp"));
   TBarHelp->addAction(action("ActClose"));
   // Drop-down menus.
@@ -337,11 +331,8 @@ void TFrmBaseEx::openDocumentForm() {
   reloadKeepingPlaces();
 }
 
-void TFrmBaseEx::reloadKeepingPlaces() {
-  QryInfo.Cancelled = false;
+void TFrmBaseEx::reloadTables() {
   QryInfo.Reload = true;
-  for (auto* list : {&FormSet.TopTables, &FormSet.BottomTables, &FormSet.LeftTables})
-    for (TFormTable& t : *list) t.KeptRecNo = t.DataSet && t.DataSet->active() ? t.DataSet->recNo() : 0;
   try {
     for (int r : {rgTop, rgBottom, rgLeft}) OpenTable(r, 0, "");
   } catch (...) {
@@ -349,6 +340,13 @@ void TFrmBaseEx::reloadKeepingPlaces() {
     throw;
   }
   QryInfo.Reload = false;
+}
+
+void TFrmBaseEx::reloadKeepingPlaces() {
+  QryInfo.Cancelled = false;
+  for (auto* list : {&FormSet.TopTables, &FormSet.BottomTables, &FormSet.LeftTables})
+    for (TFormTable& t : *list) t.KeptRecNo = t.DataSet && t.DataSet->active() ? t.DataSet->recNo() : 0;
+  reloadTables();
   for (auto* list : {&FormSet.TopTables, &FormSet.BottomTables, &FormSet.LeftTables})
     for (TFormTable& t : *list) {
       if (!t.DataSet || !t.DataSet->active()) continue;

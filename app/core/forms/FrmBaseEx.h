@@ -77,6 +77,9 @@ class TFrmBaseEx : public TFrmBase {
   void makeToolBars();
   // After the document form closed: every region reloads, each table back on its record.
   void reloadKeepingPlaces();
+  // Every region's tables read again from the database; the reload flag is down afterwards,
+  // also when a table fails.
+  void reloadTables();
 
  private:
   void openDocumentForm();

@@ -1,22 +1,11 @@
 #include "FrmStruts.h"
 
 #include <QAction>
-#include <QCursor>
-#include <QApplication>
-#include <QDateTime>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QMenu>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
-#include <cstdio>
 
-#include "DmMain.h"
 #include "FTsBase.h"
 #include "FileDialogs.h"
 #include "FrameBase.h"
@@ -26,7 +15,6 @@
 #include "Launcher.h"
 #include "MessageService.h"
 #include "SilentAbort.h"
-#include "ToolBarEx.h"
 #include "UserInfo.h"
 
 namespace fis::app {
@@ -206,9 +194,7 @@ void TFrmStruts::searchDone() {
   if (!framesBuilt_) buildFrames();
   showPanes();
   if (!QryInfo.Cancelled) {
-    QryInfo.Reload = true;
-    for (int r : {rgTop, rgBottom, rgLeft}) OpenTable(r, 0, "");
-    QryInfo.Reload = false;
+    reloadTables();
     RefreshFrames();
   }
 }

@@ -54,4 +54,10 @@ void GetToolbarBitmap(int index, QPixmap& bitmap) {
   bitmap = DmMain ? DmMain->ToolbarEnable.Image(index) : QPixmap();
 }
 
+QIcon ToolbarIcon(int index) {
+  QPixmap pm;
+  GetToolbarBitmap(index, pm);
+  return pm.isNull() ? QIcon() : QIcon(pm);
+}
+
 }  // namespace fis::app

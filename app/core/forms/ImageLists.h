@@ -3,6 +3,7 @@
 // program's own, kept as a Qt resource (pictures/pictures.qrc).
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 #include <QSize>
 #include <vector>
@@ -48,5 +49,7 @@ void LoadToolbarPictures(TImageList& enabled, TImageList& disabled, TImageList& 
 // Copies picture `index` of the enabled tool-bar list of DmMain into `bitmap` (a null
 // pixmap when there is no DmMain or no such picture).
 void GetToolbarBitmap(int index, QPixmap& bitmap);
+// The same picture as an icon for a tool-bar action (a null icon when there is none).
+QIcon ToolbarIcon(int index);
 
 }  // namespace fis::app

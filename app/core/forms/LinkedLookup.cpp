@@ -1,8 +1,5 @@
 #include "LinkedLookup.h"
 
-#include <QEventLoop>
-#include <QPointer>
-
 #include "Launcher.h"
 #include "SilentAbort.h"
 
@@ -30,16 +27,7 @@ void OpenLinkedLookup(TDataCopy& link) {
   auto* form = dynamic_cast<TFrmBase*>(OpenMetaForm(id, {}));
   if (!form) abortOperation();
   form->setLookupLink(&link);
-  QPointer<TFrmBase> guard(form);
-  form->setWindowModality(Qt::ApplicationModal);
-  form->show();
-  if (runner()) {
-    if (guard) runner()(form);
-    return;
-  }
-  QEventLoop loop;
-  QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
-  if (guard && guard->isVisible()) loop.exec();
+  RunFormModally(form, runner());
 }
 
 }  // namespace fis::app

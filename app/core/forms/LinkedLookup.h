@@ -6,6 +6,7 @@
 #include <string>
 
 #include "FrmBase.h"
+#include "ModalForm.h"
 
 namespace fis::app {
 
@@ -18,7 +19,7 @@ void OpenLinkedLookup(TDataCopy& link);
 
 // What happens while a shown lookup form is open: by default the caller waits until it closes;
 // tests act on the form in its place.
-using LookupRunner = std::function<void(TFrmBase* lookup)>;
+using LookupRunner = FormRunner;
 void setLookupRunner(LookupRunner runner);
 
 }  // namespace fis::app

@@ -16,12 +16,14 @@ FormRunner& runner() {
 
 void setFormRunner(FormRunner r) { runner() = std::move(r); }
 
-void RunFormModally(TFrmBase* form) {
+void RunFormModally(TFrmBase* form) { RunFormModally(form, runner()); }
+
+void RunFormModally(TFrmBase* form, const FormRunner& runner) {
   QPointer<TFrmBase> guard(form);
   form->setWindowModality(Qt::ApplicationModal);
   form->show();
-  if (runner()) {
-    if (guard) runner()(form);
+  if (runner) {
+    if (guard) runner(form);
     return;
   }
   if (!guard || !guard->isVisible()) return;

@@ -12,5 +12,7 @@ using FormRunner = std::function<void(TFrmBase* form)>;
 void setFormRunner(FormRunner runner);
 // Shows the form application-modal and waits until it is closed (it frees itself on close).
 void RunFormModally(TFrmBase* form);
+// The same with the given hook: when it is set, it acts on the shown form in place of the wait.
+void RunFormModally(TFrmBase* form, const FormRunner& runner);
 
 }  // namespace fis::app

@@ -463,13 +463,10 @@ namespace {
 // The column of the referenced form that answers for `col`: the source paired with the column
 // itself in the seek and ref groups, else the first source, else the column's own name.
 std::string lookupSourceField(const TFormField& col) {
-  const char sep = col.FSeekGroup.find(',') != std::string::npos ? ',' : ';';
-  const std::vector<std::string> targets = text::split(col.FSeekGroup, std::string(1, sep));
-  const std::vector<std::string> sources = text::split(col.FRefGroup, std::string(1, sep));
-  for (size_t i = 0; i < targets.size() && i < sources.size(); ++i)
-    if (text::sameText(text::trim(targets[i]), text::trim(col.FFieldID)) && !text::trim(sources[i]).empty())
-      return text::trim(sources[i]);
-  if (!sources.empty() && !text::trim(sources[0]).empty()) return text::trim(sources[0]);
+  const auto pairs = SeekRefPairs(col);
+  for (const auto& [target, source] : pairs)
+    if (text::sameText(target, text::trim(col.FFieldID)) && !source.empty()) return source;
+  if (!pairs.empty() && !pairs[0].second.empty()) return pairs[0].second;
   return text::trim(col.FFieldID);
 }
 }  // namespace

@@ -54,4 +54,10 @@ TEST(text_strings, Helpers) {
   EXPECT_TRUE(sameText("Client", "CLIENT"));
 }
 
+TEST(text_strings, HtmlEscape) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""}, {"纳税 a", "纳税 a"}, {"a&b<c>\"d\"", "a&amp;b&lt;c&gt;&quot;d&quot;"}, {"it's", "it&#39;s"}, {"&amp;", "&amp;amp;"}};
+  for (const auto& [in, want] : cases) EXPECT_EQ(htmlEscape(in), want) << in;
+}
+
 }  // namespace

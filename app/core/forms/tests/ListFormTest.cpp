@@ -193,6 +193,27 @@ TEST_F(ListFormActions, TheModalQuerySearchesOnOkAndKeepsTheTablesOnCancel) {
   }
 }
 
+TEST_F(ListFormActions, AFailedSearchDoesNotKeepReloading) {
+  form(42, 100, 0, 100, 0, 4);
+  TFrmStruts* f = open(4200101);
+  ASSERT_EQ(loads("zq_A"), 1u);
+  setModalRunner([&](QDialog* d) {
+    if (auto* query = d->findChild<TFrameQPlus*>()) guarded([&] { query->BtOkClick(); });
+    return d->result();
+  });
+  const Variant rows = tables["zq_A"];
+  tables.erase("zq_A");
+  messages->shown.clear();
+  guarded([&] { f->action("ActSearch")->trigger(); });
+  EXPECT_FALSE(messages->texts().empty());  // the failure was told
+  EXPECT_FALSE(f->QryInfo.Reload);
+  // Later opens keep the open table instead of reloading it.
+  tables["zq_A"] = rows;
+  const size_t before = loads("zq_A");
+  ASSERT_TRUE(guarded([&] { f->OpenTable(rgTop, 0, ""); }));
+  EXPECT_EQ(loads("zq_A"), before);
+}
+
 TEST_F(ListFormActions, AQueryFirstFormWithTheModalQueryAsksOnceShown) {
   form(43, 100, 0, 100, 0, 1 | 4);
   int asked = 0;

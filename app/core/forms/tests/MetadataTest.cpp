@@ -333,6 +333,26 @@ TEST_F(MetadataTest, TextsAreCutByCharacters) {
   for (const auto& c : cases) EXPECT_EQ(CutText(c.in, c.chars), c.out) << c.in;
 }
 
+TEST_F(MetadataTest, SeekAndRefGroupsPairTheirColumnsInOrder) {
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  const struct {
+    const char* seek;
+    const char* ref;
+    Pairs pairs;
+  } cases[] = {{"FCode", "FID", {{"FCode", "FID"}}},
+               {"FCode, FName", "FID,FText", {{"FCode", "FID"}, {"FName", "FText"}}},
+               {"FCode;FName", " FID ; FText", {{"FCode", "FID"}, {"FName", "FText"}}},
+               {"FA,FB,FC", "FX;FY", {{"FA", "FX;FY"}}},  // "," in the seek group separates both
+               {"FA;FB", "FX", {{"FA", "FX"}}},
+               {"", "", {{"", ""}}}};
+  for (const auto& c : cases) {
+    TFormField f;
+    f.FSeekGroup = c.seek;
+    f.FRefGroup = c.ref;
+    EXPECT_EQ(SeekRefPairs(f), c.pairs) << c.seek << " | " << c.ref;
+  }
+}
+
 TEST_F(MetadataTest, PictureListsHoldTheProgramsPictures) {
   EXPECT_EQ(dm.ToolbarEnable.Count(), toolbar::kCount);
   EXPECT_EQ(dm.ToolbarDisable.Count(), toolbar::kCount);
@@ -350,7 +370,10 @@ TEST_F(MetadataTest, PictureListsHoldTheProgramsPictures) {
   EXPECT_EQ(bitmap.toImage(), dm.ToolbarEnable.Image(34).toImage());
   GetToolbarBitmap(toolbar::kCount, bitmap);
   EXPECT_TRUE(bitmap.isNull());
+  EXPECT_FALSE(ToolbarIcon(toolbar::kLanguage).isNull());
+  EXPECT_TRUE(ToolbarIcon(toolbar::kCount).isNull());
   DmMain = nullptr;
+  EXPECT_TRUE(ToolbarIcon(toolbar::kLanguage).isNull());
 }
 
 }  // namespace

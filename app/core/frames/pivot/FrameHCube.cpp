@@ -1,12 +1,12 @@
 #include "FrameHCube.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "DataSetHelpers.h"
 #include "FrmBase.h"
@@ -29,19 +29,6 @@ void MeasureBox::showPopup() {
 namespace {
 
 // The file name without its extension (a dot in a folder name is no extension).
-std::string withoutExtension(const std::string& fileName) {
-  const size_t slash = fileName.find_last_of('/');
-  const size_t dot = fileName.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return fileName;
-  return fileName.substr(0, dot);
-}
-
-QIcon picture(int index) {
-  QPixmap pm;
-  GetToolbarBitmap(index, pm);
-  return pm.isNull() ? QIcon() : QIcon(pm);
-}
-
 }  // namespace
 
 TFrameHCube::TFrameHCube(TFrmBase* form) : TFrameBase(form) {
@@ -68,7 +55,7 @@ TFrameHCube::TFrameHCube(TFrmBase* form) : TFrameBase(form) {
                          {&tbCollapse, "tbCollapse", toolbar::kCollapse, 3, &TFrameHCube::tbCollapseClick},
                          {&tbChart, "tbChart", toolbar::kChart, 4, &TFrameHCube::tbChartClick}};
   for (const Btn& b : buttons) {
-    QAction* a = TbCube->addAction(picture(b.picture), QString::fromUtf8(b.name));
+    QAction* a = TbCube->addAction(ToolbarIcon(b.picture), QString::fromUtf8(b.name));
     a->setObjectName(b.name);
     a->setProperty("Tag", b.tag);
     auto click = b.click;
@@ -156,7 +143,11 @@ void TFrameHCube::BuildCube() {
 }
 
 void TFrameHCube::FillPageFilters() {
-  for (QComboBox* b : PageBoxes) b->deleteLater();
+  for (QAction* a : pageActions_) {
+    TbCube->removeAction(a);
+    a->deleteLater();  // with its box
+  }
+  pageActions_.clear();
   PageBoxes.clear();
   if (!CubeData.active()) return;
   for (int d : CubeData.areaDimensions(pivot::PivotArea::Page)) {
@@ -169,7 +160,7 @@ void TFrameHCube::FillPageFilters() {
       box->addItem(QString::fromStdString(caption), QString::fromStdString(key));
       if (dim.pageFilter.size() == 1 && dim.pageFilter.count(key)) box->setCurrentIndex(box->count() - 1);
     }
-    TbCube->addWidget(box);
+    pageActions_.push_back(TbCube->addWidget(box));
     connect(box, &QComboBox::activated, this, [this, d, box](int i) {
       guarded([this, d, box, i] { SetPageFilter(d, box->itemData(i).toString().toStdString()); });
     });
@@ -334,12 +325,12 @@ bool TFrameHCube::ExportToFile(const std::string& fileName, int filterIndex, boo
   const std::string title = Form->FormSet.FormName;
   if (filterIndex == 1) {
     std::string src;
-    if (last) src = QFileInfo(QString::fromStdString(withoutExtension(fileName))).fileName().toStdString() + ".jpg";
+    if (last) src = std::filesystem::path(fileName).stem().string() + ".jpg";
     pivot::WritePivotHtml(table, fileName, title, src);
     return true;
   }
   std::string pictureFile;
-  if (last) pictureFile = withoutExtension(fileName) + ".jpg";
+  if (last) pictureFile = std::filesystem::path(fileName).replace_extension(".jpg").string();
   pivot::WritePivotXlsx(table, pivot::XlsxFileName(fileName), title, pictureFile);
   return true;
 }

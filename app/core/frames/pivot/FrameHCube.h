@@ -81,6 +81,7 @@ class TFrameHCube : public TFrameBase {
   void localise(int langId);
   void showTable();
   std::unique_ptr<dataset::ClientDataSet> chartData_;
+  std::vector<QAction*> pageActions_;  // the tool bar's actions of PageBoxes; each owns its box
   bool clicked_ = false;
   int lastX_ = 0;
   int langId_ = 0;

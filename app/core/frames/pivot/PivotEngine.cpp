@@ -45,6 +45,11 @@ PivotConfig::PivotConfig()
       subFunctionNames{"Value", "Row rank", "Column rank", "% of row", "% of column", "Difference to previous row",
                        "Difference to previous column", "Running sum along the row", "Running sum along the column"} {}
 
+std::string SummaryCaption(const PivotConfig& cfg, const PivotSummary& s, int function, int sub) {
+  return s.name + "_" + cfg.functionNames[function] + "_" +
+         (s.subCaptions[sub].empty() ? cfg.subFunctionNames[sub] : s.subCaptions[sub]);
+}
+
 // ---- the functions ----
 
 std::optional<double> ApplyFunction(int function, std::vector<double>& v) {
@@ -129,15 +134,6 @@ struct PivotEngine::Tree {
 
 namespace {
 
-std::string joinKeys(const std::vector<std::string>& keys) {
-  std::string s;
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (i) s += '\x1f';
-    s += keys[i];
-  }
-  return s;
-}
-
 // The right operands of the divisions of a formula, as texts: what follows a "/" (or the
 // integer division "%") up to the end of
 // its factor (a sign, a bracketed group, a number, a variable or a call, and powers of it). The
@@ -218,10 +214,8 @@ void PivotEngine::expandDimension(int dimension, bool expand) {
   const size_t depth = std::find(dims.begin(), dims.end(), dimension) - dims.begin() + 1;
   dimensionExpanded_[dimension] = expand;
   auto& overrides = memberExpanded_[static_cast<int>(area)];
-  for (auto it = overrides.begin(); it != overrides.end();) {
-    const size_t d = static_cast<size_t>(std::count(it->first.begin(), it->first.end(), '\x1f')) + 1;
-    it = d == depth ? overrides.erase(it) : std::next(it);
-  }
+  for (auto it = overrides.begin(); it != overrides.end();)
+    it = it->first.size() == depth ? overrides.erase(it) : std::next(it);
   if (active_) build();
 }
 
@@ -236,7 +230,7 @@ void PivotEngine::expandAll(bool expand) {
 
 void PivotEngine::expandMember(PivotArea area, const std::vector<std::string>& keys, bool expand) {
   if (area == PivotArea::Page || keys.empty()) return;
-  memberExpanded_[static_cast<int>(area)][joinKeys(keys)] = expand;
+  memberExpanded_[static_cast<int>(area)][keys] = expand;
   if (active_) build();
 }
 
@@ -392,7 +386,7 @@ void PivotEngine::build() {
       const bool hasChildren = node.depth < static_cast<int>(t.dims.size());
       bool expanded = isRoot;
       if (!isRoot && hasChildren) {
-        auto it = ex.find(joinKeys(keys));
+        auto it = ex.find(keys);
         if (it != ex.end()) expanded = it->second;
         else {
           auto dit = dimensionExpanded_.find(t.dims[node.depth - 1]);
@@ -471,15 +465,20 @@ void PivotEngine::build() {
         it.summary = static_cast<int>(s);
         it.function = f;
         it.sub = k;
-        it.caption = sum.name + "_" + config_.functionNames[f] + "_" +
-                     (sum.subCaptions[k].empty() ? config_.subFunctionNames[k] : sum.subCaptions[k]);
+        it.caption = SummaryCaption(config_, sum, f, k);
         items_.push_back(std::move(it));
       }
   }
 
   // Function values per cell and (summary, function).
   std::map<std::pair<int, int>, std::vector<std::optional<double>>> base;
+  // Only the median reorders the values it is given: the other functions read them in place.
   std::vector<double> scratch;
+  auto apply = [&](int function, std::vector<double>& v) {
+    if (function != fnMedian) return ApplyFunction(function, v);
+    scratch = v;
+    return ApplyFunction(function, scratch);
+  };
   for (const PivotDataItem& it : items_) {
     auto key = std::make_pair(it.summary, it.function);
     if (base.count(key)) continue;
@@ -489,14 +488,12 @@ void PivotEngine::build() {
     for (size_t cell = 0; cell < R * C; ++cell) {
       if (!records[cell]) continue;
       if (plan.source >= 0) {
-        scratch = values[cell * sources + plan.source];
-        out[cell] = ApplyFunction(it.function, scratch);
+        out[cell] = apply(it.function, values[cell * sources + plan.source]);
         continue;
       }
       bool ok = true;
       for (auto& [name, src] : plan.vars) {
-        scratch = values[cell * sources + src];
-        const std::optional<double> v = ApplyFunction(it.function, scratch);
+        const std::optional<double> v = apply(it.function, values[cell * sources + src]);
         if (!v) {
           ok = false;
           break;

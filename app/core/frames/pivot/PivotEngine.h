@@ -87,6 +87,10 @@ struct PivotConfig {
   PivotConfig();
 };
 
+// The caption of a summary's function and sub-function: summary name + "_" + function name +
+// "_" + sub-function name (the summary's own caption of the sub-function when it has one).
+std::string SummaryCaption(const PivotConfig& cfg, const PivotSummary& s, int function, int sub);
+
 // The eleven functions over the values of a cell (empty when the function has no value for them).
 std::optional<double> ApplyFunction(int function, std::vector<double>& values);
 
@@ -145,13 +149,13 @@ class PivotEngine {
 
  private:
   struct Tree;
-  void computeCells();
   std::shared_ptr<const PivotRows> rows_;
   PivotConfig config_;
   bool active_ = false;
-  // Expansion: per dimension all members, and per member path (keys joined by \x1f) overrides.
+  // Expansion: per dimension all members, and per member path (its keys from the outermost)
+  // overrides; the path's length is the depth of the member.
   std::map<int, bool> dimensionExpanded_;
-  std::map<std::string, bool> memberExpanded_[2];
+  std::map<std::vector<std::string>, bool> memberExpanded_[2];
   std::vector<std::vector<std::pair<std::string, std::string>>> members_;
   std::vector<PivotLine> rowLines_, colLines_;
   std::vector<PivotDataItem> items_;

@@ -1,29 +1,18 @@
 #include "PivotExport.h"
 
 #include <QFileInfo>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "SheetModel.h"
 #include "Workbook.h"
+#include "Strings.h"
 
 namespace fis::app::pivot {
 
 namespace {
 
-std::string escape(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char ch : s) switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += ch;
-    }
-  return out;
-}
 
 constexpr const char* kLabelColour = "#C0DCC0";  // money green
 constexpr const char* kDataColour = "#FFFFFF";
@@ -31,7 +20,7 @@ constexpr const char* kDataColour = "#FFFFFF";
 }  // namespace
 
 std::string PivotHtml(const PivotTable& t, const std::string& title, const std::string& pictureSrc) {
-  std::string h = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + escape(title) +
+  std::string h = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + text::htmlEscape(title) +
                   "</title>\n</head>\n<body>\n"
                   "<table border=\"0\" cellpadding=\"5\" cellspacing=\"1\" bgcolor=\"#0066CC\" "
                   "style=\"font-family: Arial; font-size: 13px\">\n";
@@ -48,7 +37,7 @@ std::string PivotHtml(const PivotTable& t, const std::string& title, const std::
       if (cell.columnSpan > 1) h += " colspan=\"" + std::to_string(cell.columnSpan) + "\"";
       if (data) h += " align=\"right\"";
       h += ">";
-      std::string text = escape(cell.text);
+      std::string text = text::htmlEscape(cell.text);
       if (cell.total || (!data && cell.kind != CellKind::Corner)) text = "<b>" + text + "</b>";
       h += text.empty() ? "&nbsp;" : text;
       h += "</td>";
@@ -56,7 +45,7 @@ std::string PivotHtml(const PivotTable& t, const std::string& title, const std::
     h += "</tr>\n";
   }
   h += "</table>\n";
-  if (!pictureSrc.empty()) h += "<img border=\"0\" src=\"" + escape(pictureSrc) + "\">\n";
+  if (!pictureSrc.empty()) h += "<img border=\"0\" src=\"" + text::htmlEscape(pictureSrc) + "\">\n";
   h += "</body>\n</html>\n";
   return h;
 }
@@ -70,14 +59,7 @@ void WritePivotHtml(const PivotTable& t, const std::string& fileName, const std:
 }
 
 std::string XlsxFileName(const std::string& fileName) {
-  const size_t dot = fileName.rfind('.');
-  const size_t slash = fileName.find_last_of('/');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-    std::string ext = fileName.substr(dot);
-    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (ext == ".xls") return fileName + "x";
-  }
-  return fileName;
+  return text::lowerAscii(std::filesystem::path(fileName).extension().string()) == ".xls" ? fileName + "x" : fileName;
 }
 
 void WritePivotXlsx(const PivotTable& t, const std::string& fileName, const std::string& sheetName,

@@ -12,17 +12,6 @@ constexpr int kRoleRow = 0, kRoleColumn = 1, kRolePage = -1, kRolePart = 2, kRol
 constexpr const char* kFunctionMaskDefault = "00000000001";
 constexpr const char* kSubMaskDefault = "000000001";
 
-std::vector<std::string> splitCaptions(const std::string& s) {
-  std::vector<std::string> out;
-  size_t at = 0;
-  for (;;) {
-    const size_t semi = s.find(';', at);
-    out.push_back(s.substr(at, semi == std::string::npos ? std::string::npos : semi - at));
-    if (semi == std::string::npos) return out;
-    at = semi + 1;
-  }
-}
-
 // The masks and captions of a calculated summary's field.
 void applySummarySettings(const TFormField& f, PivotSummary& s) {
   const std::string& formulas = f.Formulas;
@@ -32,7 +21,7 @@ void applySummarySettings(const TFormField& f, PivotSummary& s) {
   if (sm.empty()) sm = kSubMaskDefault;
   s.hideAll();
   if (!MaskBitSet(fm, 0, false)) return;  // without the sum the summary stays hidden
-  const std::vector<std::string> captions = splitCaptions(f.FFormat);
+  const std::vector<std::string> captions = text::split(f.FFormat, ";");
   for (int k = 0; k < kSubFunctionCount; ++k) {
     const size_t piece = static_cast<size_t>(8 - k);
     if (piece < captions.size() && !captions[piece].empty()) s.subCaptions[k] = captions[piece];

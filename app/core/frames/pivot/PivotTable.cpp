@@ -2,18 +2,11 @@
 
 #include <cstdio>
 
+#include "Strings.h"
+
 namespace fis::app::pivot {
 
 namespace {
-
-std::string join(const std::vector<std::string>& parts, const char* sep) {
-  std::string s;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) s += sep;
-    s += parts[i];
-  }
-  return s;
-}
 
 // A label of a line at one level: the member caption, the total caption right below the path
 // of a total line, else nothing.
@@ -32,7 +25,7 @@ std::string labelAt(const PivotLine& l, size_t level, const std::string& totalCa
 std::string identity(const PivotLine& l, size_t level, int line) {
   if (level >= l.path.size()) return "#" + std::to_string(line);
   std::vector<std::string> k(l.keys.begin(), l.keys.begin() + static_cast<long>(level) + 1);
-  return join(k, "\x1f");
+  return text::join(k, "\x1f");
 }
 
 }  // namespace
@@ -141,8 +134,7 @@ std::vector<std::string> MeasureList(const PivotConfig& cfg) {
     for (int f = 0; f < kFunctionCount; ++f)
       for (int k = 0; k < kSubFunctionCount; ++k)
         if (s.visible[f][k])
-          out.push_back(s.name + "_" + cfg.functionNames[f] + "_" +
-                        (s.subCaptions[k].empty() ? cfg.subFunctionNames[k] : s.subCaptions[k]));
+          out.push_back(SummaryCaption(cfg, s, f, k));
   return out;
 }
 
@@ -161,7 +153,7 @@ PivotChartData MakeChartData(const PivotEngine& e, const std::string& measure, c
     const PivotLine& l = e.columnLines()[e.lineOfColumn(j)];
     if (l.total || e.itemOfColumn(j).caption != measure) continue;
     cols.push_back(j);
-    out.columns.push_back(join(l.path, "_"));
+    out.columns.push_back(text::join(l.path, "_"));
   }
   const auto& lines = e.rowLines();
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -174,7 +166,7 @@ PivotChartData MakeChartData(const PivotEngine& e, const std::string& measure, c
       break;
     }
     PivotChartData::Row row;
-    row.name = join(l.path, "_");
+    row.name = text::join(l.path, "_");
     for (int j : cols) row.values.push_back(e.value(static_cast<int>(i), j).value_or(0));
     out.rows.push_back(std::move(row));
   }

@@ -10,7 +10,9 @@
 #include <QChart>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QTest>
+#include <QToolBar>
 
 #include "ChartFrame.h"
 #include "FrameHCube.h"
@@ -222,6 +224,17 @@ TEST_F(FrameHCubeTest, PageFiltersAndMembersExpandedFromTheirLabels) {
   QComboBox* box = h->PageBoxes[0];
   ASSERT_EQ(box->count(), 3);  // all, A, B
   EXPECT_EQ(box->itemText(0).toStdString(), "备注 (全部)");
+  // Refreshing replaces the page boxes with their tool bar actions.
+  const qsizetype actions = h->TbCube->actions().size();
+  for (int k = 0; k < 2; ++k) {
+    const QPointer<QComboBox> previous = h->PageBoxes.at(0);
+    h->RefreshView();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(h->TbCube->actions().size(), actions) << k;
+    EXPECT_TRUE(previous.isNull()) << k;
+  }
+  ASSERT_EQ(h->PageBoxes.size(), 1u);
+  box = h->PageBoxes[0];
   const auto total = [&] { return h->CubeData.value(static_cast<int>(h->CubeData.rowLines().size()) - 1, 0).value_or(-1); };
   EXPECT_DOUBLE_EQ(total(), 1818);
   const int page = h->CubeData.areaDimensions(pivot::PivotArea::Page).at(0);

@@ -248,6 +248,27 @@ TEST_F(PivotEngineTest, ExpandAndCollapseByMemberAndByDimension) {
   EXPECT_EQ(lines(e.rowLines()), (Lines{"北*", "北/x", "北/y", "南", "*"}));
   e.expandAll(false);
   EXPECT_EQ(lines(e.rowLines()), (Lines{"北", "南", "*"}));
+
+  // A composite dimension outermost: its member keys are made of two fields, yet a member's
+  // override belongs to the first depth. Expanding the next dimension keeps it; collapsing the
+  // composite dimension drops it.
+  auto rows = rowsOf({std::begin(kSeven), std::end(kSeven)});
+  PivotColumn& name = rows->add("FName", false);
+  name.texts.assign(rows->rowCount, "甲");
+  name.nulls.assign(rows->rowCount, 0);
+  e.setRows(rows);
+  e.config().dimensions[0].fields = {"FRegion", "FName"};
+  e.config().dimensions[2].area = PivotArea::Rows;  // 月份 beneath 类别
+  e.config().dimensions[1].totals = TotalPlace::Last;
+  e.build();
+  EXPECT_EQ(lines(e.rowLines()), (Lines{"北 甲", "南 甲", "*"}));
+  e.expandMember(PivotArea::Rows, e.rowLines()[0].keys, true);
+  EXPECT_EQ(lines(e.rowLines()), (Lines{"北 甲/x", "北 甲/y", "北 甲*", "南 甲", "*"}));
+  e.expandDimension(1, true);
+  EXPECT_EQ(lines(e.rowLines()), (Lines{"北 甲/x/01", "北 甲/x/02", "北 甲/x*", "北 甲/y/01", "北 甲/y/02", "北 甲/y*",
+                                        "北 甲*", "南 甲", "*"}));
+  e.expandDimension(0, false);
+  EXPECT_EQ(lines(e.rowLines()), (Lines{"北 甲", "南 甲", "*"}));
 }
 
 TEST_F(PivotEngineTest, PageFiltersLetTheirMembersThrough) {

@@ -117,6 +117,8 @@ TEST(PivotExportTest, XlsxCellsEqualTheEnginesAndThePictureSitsBelow) {
   EXPECT_EQ(XlsxFileName(dir + "/cube.xls"), dir + "/cube.xlsx");
   EXPECT_EQ(XlsxFileName(dir + "/cube.xlsx"), dir + "/cube.xlsx");
   EXPECT_EQ(XlsxFileName("/a.xls/cube"), "/a.xls/cube");
+  EXPECT_EQ(XlsxFileName("/w/税负.XLS"), "/w/税负.XLSx");
+  EXPECT_EQ(XlsxFileName("/w/cube.xls.bak"), "/w/cube.xls.bak");
   WritePivotXlsx(t, dir + "/cube.xlsx", "透视", dir + "/cube.jpg");
   const std::string script = dir + "/read.py";
   std::ofstream(script) << "import sys, zipfile, re, openpyxl\n"
